@@ -1,0 +1,15 @@
+#pragma once
+// The program folder: where the executable lies, and with it Data.ini, res/,
+// Language/, Data/ and the two loadable libraries.
+
+#include <filesystem>
+
+namespace quillon::sys {
+
+// The folder of the running executable, unless SetProgramFolder chose another.
+std::filesystem::path ProgramFolder();
+// Points the program at another folder (quillonctl --dir, tests); an empty
+// path returns to the executable's folder.
+void SetProgramFolder(const std::filesystem::path& folder);
+
+}  // namespace quillon::sys
