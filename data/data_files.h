@@ -1,0 +1,173 @@
+#pragma once
+// The user's data in <program folder>/Data: the profile set (profile.bin and
+// the index in force, Data.bin) and the macro and recoil libraries (macro.bin,
+// gun.bin). Every file is a plain sequence of raw records, rewritten whole.
+//
+// Writes are atomic: a temporary file in the same folder is written, flushed
+// and renamed over the old file, so a crash or a full disk never leaves a torn
+// file, and a failed write keeps the old file and returns false. Writes of one
+// file never overlap (one lock per file, shared by every thread). A trailing
+// partial record in a file is dropped.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/library_records.h"
+#include "data/names.h"
+#include "data/profile_data.h"
+#include "platform/system/paths.h"
+
+namespace quillon {
+
+// Looks up the language text of a key ("profile_text").
+using TextLookup = std::function<std::string(std::string_view key)>;
+
+inline constexpr char kDataFolderName[] = "Data";
+inline constexpr char kIndexFileName[] = "Data.bin";
+inline constexpr char kProfileFileName[] = "profile.bin";
+inline constexpr char kMacroFileName[] = "macro.bin";
+inline constexpr char kGunFileName[] = "gun.bin";
+
+std::filesystem::path DataFolder(const std::filesystem::path& programFolder);
+
+// The record of Data.bin.
+struct IndexRecord {
+    std::uint32_t currentProfile = 0;
+    std::uint32_t reserved = 0;  // 0 when created, otherwise carried unchanged
+};
+static_assert(sizeof(IndexRecord) == 8);
+
+// ---- profiles ---------------------------------------------------------------
+
+struct ProfileSet {
+    // Owned records in file order; never empty once loaded. Records keep their
+    // address while they stay in the list.
+    std::vector<std::unique_ptr<ProfileData>> profiles;
+    std::uint32_t currentProfile = 0;
+    std::uint32_t indexReserved = 0;  // second field of Data.bin, carried
+    ProfileData appliedProfile{};     // copy taken at load and at each apply
+    ProfileData defaultProfile{};     // template from Default.pbin
+
+    // The record in force: profiles[currentProfile], or the first profile
+    // when the index is out of range. The list must not be empty.
+    ProfileData& activeProfile();
+    const ProfileData& activeProfile() const;
+};
+
+// A copy of the profile list taken on the UI thread, for saving from another
+// thread while the UI goes on editing.
+struct ProfileSnapshot {
+    std::vector<ProfileData> profiles;
+    IndexRecord index;
+};
+ProfileSnapshot TakeSnapshot(const ProfileSet& set);
+
+bool ProfileNameExists(const ProfileSet& set, std::u16string_view name);
+
+// The name a new profile gets: text("profile_text") followed by the number of
+// profiles + 1; if taken, that base followed by "_1", "_2", ...
+std::u16string NextDefaultProfileName(const ProfileSet& set, const TextLookup& text);
+
+// Appends a new default profile (named as above) and returns it; writes nothing.
+ProfileData& AppendDefaultProfile(ProfileSet& set, int sensor, const TextLookup& text);
+// Appends a new default profile and writes profile.bin; currentProfile is not
+// changed.
+ProfileData& CreateDefaultProfile(
+    ProfileSet& set, int sensor, const TextLookup& text,
+    const std::filesystem::path& programFolder = sys::ProgramFolder());
+
+// Parsing of file contents (the file readers read the bytes and call these).
+IndexRecord ParseIndexRecord(std::span<const std::byte> bytes);  // missing bytes read as 0
+std::vector<ProfileData> ParseProfiles(std::span<const std::byte> bytes);
+std::vector<MacroItem> ParseMacros(std::span<const std::byte> bytes);
+std::vector<GunItem> ParseGuns(std::span<const std::byte> bytes);
+
+enum class LoadMode {
+    kCreateMissing,  // start-up: missing Data.bin / profile.bin are written at once
+    kReadOnly,       // tools that only look: defaults are made in memory, nothing is written
+};
+
+// Data.bin into currentProfile/indexReserved. A missing file gives 0, 0 (and is
+// written in kCreateMissing mode). Returns true when the file was read.
+bool LoadCurrentProfileIndex(ProfileSet& set,
+                             const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                             LoadMode mode = LoadMode::kCreateMissing);
+// profile.bin into profiles. A missing or empty file (or one shorter than a
+// record) gives one default profile for `sensor` (written in kCreateMissing
+// mode). Returns true when records were read from the file.
+bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
+                  const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                  LoadMode mode = LoadMode::kCreateMissing);
+// Both of the above, then an out-of-range currentProfile selects profile 0 and
+// appliedProfile takes a copy of the active profile.
+void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
+                    const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                    LoadMode mode = LoadMode::kCreateMissing);
+
+bool SaveCurrentProfileIndex(const ProfileSet& set,
+                             const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool SaveProfiles(const ProfileSet& set,
+                  const std::filesystem::path& programFolder = sys::ProgramFolder());
+// From a snapshot (any thread).
+bool SaveCurrentProfileIndex(const IndexRecord& index,
+                             const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool SaveProfiles(std::span<const ProfileData> profiles,
+                  const std::filesystem::path& programFolder = sys::ProgramFolder());
+// Data.bin then profile.bin; true when both were written.
+bool SaveSnapshot(const ProfileSnapshot& snapshot,
+                  const std::filesystem::path& programFolder = sys::ProgramFolder());
+
+// ---- libraries --------------------------------------------------------------
+
+// Ordered lists of owned records; a record's position is its library index.
+using MacroList = std::vector<std::unique_ptr<MacroItem>>;
+using GunList = std::vector<std::unique_ptr<GunItem>>;
+
+// A missing file gives an empty list and writes nothing. Returns true when the
+// file was read.
+bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool LoadGuns(GunList& list, const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool SaveMacros(const MacroList& list,
+                const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool SaveGuns(const GunList& list,
+              const std::filesystem::path& programFolder = sys::ProgramFolder());
+
+// The record at a library index; nullptr for a negative index or one at or
+// beyond the end of the list.
+MacroItem* MacroAt(const MacroList& list, int index);
+GunItem* GunAt(const GunList& list, int index);
+
+// Some record (folder header or item) has this dirName, ignoring case.
+bool DirNameExists(const MacroList& list, std::u16string_view name);
+bool DirNameExists(const GunList& list, std::u16string_view name);
+// Some record has both names, each compared ignoring case.
+bool ItemExists(const MacroList& list, std::u16string_view dirName, std::u16string_view itemName);
+bool ItemExists(const GunList& list, std::u16string_view dirName, std::u16string_view itemName);
+
+// Removes the folder header and every item whose dirName equals `name`
+// (ignoring case), then writes the file. Button slots that refer to removed
+// records are left as they are. Returns false when the write failed (the
+// list is changed all the same).
+bool RemoveMacroFolder(MacroList& list, std::u16string_view name,
+                       const std::filesystem::path& programFolder = sys::ProgramFolder());
+bool RemoveGunFolder(GunList& list, std::u16string_view name,
+                     const std::filesystem::path& programFolder = sys::ProgramFolder());
+
+// ---- raw file access (also used by the export files) ------------------------
+
+// The whole file; none when it cannot be opened or read.
+std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path);
+// Writes `bytes` to a temporary file beside `path`, flushes it and renames it
+// over `path`; the folder is created when missing. Writes of one path never
+// overlap. False (old file intact) on any failure.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
+
+}  // namespace quillon
