@@ -1,0 +1,139 @@
+#pragma once
+// CWindowWnd: one window of the program. It owns a native window from the
+// backend and a handle that other threads may post to. Its messages are
+// delivered by the message loop; closing and destroying are deferred to the
+// next pump, so a handler may close the window it runs in.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/skin/backend.h"
+#include "platform/skin/painter.h"
+#include "platform/skin/ui_base.h"
+#include "platform/system/messages.h"
+
+namespace quillon::skin {
+
+class CPaintManagerUI;
+
+inline constexpr unsigned IDOK = 1;
+inline constexpr unsigned IDCANCEL = 2;
+
+class CWindowWnd {
+public:
+    CWindowWnd();
+    virtual ~CWindowWnd();
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+
+    // The handle (0 before Create and after destruction).
+    sys::WindowHandle GetHWND() const { return m_hWnd; }
+    // True between Create and destruction.
+    bool IsWindow() const { return m_hWnd != 0; }
+
+    virtual std::string_view GetWindowClassName() const = 0;
+    virtual unsigned GetClassStyle() const { return 0; }
+    virtual WindowKind GetKind() const { return WindowKind::kNormal; }
+
+    // Creates the window (owner may be 0), sends WM_CREATE and shows it when
+    // `style` has WS_VISIBLE. Returns the handle, 0 on failure.
+    sys::WindowHandle Create(sys::WindowHandle owner, std::string_view name, std::uint32_t style,
+                             std::uint32_t exStyle, const Rect& rc);
+    sys::WindowHandle Create(sys::WindowHandle owner, std::string_view name, std::uint32_t style,
+                             std::uint32_t exStyle, int x = 0, int y = 0, int cx = 0, int cy = 0);
+    sys::WindowHandle GetOwner() const { return m_hOwner; }
+
+    // Shows (or hides) the window; `takeFocus` brings it to the front.
+    void ShowWindow(bool show = true, bool takeFocus = true);
+    // The SW_* commands.
+    void ShowWindowCmd(int cmdShow);
+    // Shows the window and runs a nested loop until it is destroyed; the owner
+    // takes no input meanwhile. Returns the value given to Close.
+    unsigned ShowModal();
+    // Asks the window to close with `ret` (WM_CLOSE, delivered at the next
+    // pump); the default reaction destroys it.
+    void Close(unsigned ret = IDOK);
+    // Destroys the window at the next pump (WM_DESTROY, then the final message).
+    void DestroyWindow();
+    bool IsClosing() const { return m_bDestroyPending; }
+    // Centres on the owner when there is a visible one, else on the work area.
+    void CenterWindow();
+    void SetIcon(const std::string& pngPath);
+
+    bool IsVisible() const { return m_bVisible; }
+    bool IsMinimized() const { return m_bMinimized; }
+    bool IsEnabled() const { return m_bEnabled; }
+    void EnableWindow(bool enable);
+    void Minimize();
+    void Restore();
+    // SetForegroundWindow: raise and focus.
+    void BringToFront();
+    bool IsTopMost() const { return (m_dwExStyle & WS_EX_TOPMOST) != 0; }
+    void SetTopMost(bool topMost);
+
+    const Rect& GetWindowRect() const { return m_rcWindow; }
+    Rect GetClientRect() const { return Rect{0, 0, m_rcWindow.Width(), m_rcWindow.Height()}; }
+    void MoveWindow(const Rect& rc);
+    void ResizeClient(int cx, int cy);
+    const std::string& GetWindowText() const { return m_sTitle; }
+    void SetWindowText(std::string_view title);
+    std::uint32_t GetStyle() const { return m_dwStyle; }
+    std::uint32_t GetExStyle() const { return m_dwExStyle; }
+    int GetModalResult() const { return static_cast<int>(m_nModalResult); }
+    bool IsModal() const { return m_bModal; }
+
+    // Delivers a message now (this thread) / at the next pump (any thread).
+    LRESULT SendMessage(std::uint32_t uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool PostMessage(std::uint32_t uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Window timers: WM_TIMER with wParam = id every `ms`, on sys::GetClock().
+    bool SetTimer(std::uintptr_t id, unsigned ms);
+    bool KillTimer(std::uintptr_t id);
+
+    virtual LRESULT HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam);
+    // The last call for a destroyed window; the object may delete itself here.
+    virtual void OnFinalMessage(sys::WindowHandle hWnd);
+
+    // ---- for backends ----
+    virtual CPaintManagerUI* GetPaintManager() { return nullptr; }
+    INativeWindow* GetNative() const { return m_pNative.get(); }
+    // Paints the client area within `dirty` (client coordinates).
+    void PaintClient(IPainter& painter, const Rect& dirty);
+    // True when a press at `pt` (client coordinates) should drag the window.
+    bool IsCaptionPoint(Point pt);
+
+    // The live windows of this thread, in creation order.
+    static std::vector<CWindowWnd*> AllWindows();
+    static CWindowWnd* FromHandle(sys::WindowHandle hWnd);
+    // A top-level window of the class (and title, when given), or nullptr.
+    static CWindowWnd* FindWindow(std::string_view className, std::string_view title = {});
+
+protected:
+    // The window's message before the default handling of CWindowWnd.
+    LRESULT DefWindowProc(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam);
+
+private:
+    friend class WindowRegistry;
+    void FinishDestroy();
+    void ApplyClientSize();
+
+    sys::WindowHandle m_hWnd = 0;
+    sys::WindowHandle m_hOwner = 0;
+    std::unique_ptr<INativeWindow> m_pNative;
+    std::string m_sTitle;
+    std::uint32_t m_dwStyle = 0;
+    std::uint32_t m_dwExStyle = 0;
+    Rect m_rcWindow;
+    bool m_bVisible = false;
+    bool m_bMinimized = false;
+    bool m_bEnabled = true;
+    bool m_bModal = false;
+    bool m_bDestroyPending = false;
+    bool m_bDestroying = false;
+    unsigned m_nModalResult = 0;
+    std::string m_sIcon;
+};
+
+}  // namespace quillon::skin
