@@ -253,14 +253,12 @@ ButtonDeviceForm BuildButtonDeviceForm(const ProfileData& profile) {
                     const int r = nextRecoilSlot++;
                     bytes = {0x08, 0x00, static_cast<std::uint8_t>(4 + r), 0x00};
                     form.recoilSlot[k] = r;
-                    if (r < kRecoilColourSlots) {
-                        form.recoilColours[r] = {
-                            static_cast<std::uint8_t>(slot.gunColor & 0xFF),
-                            static_cast<std::uint8_t>((slot.gunColor >> 8) & 0xFF),
-                            static_cast<std::uint8_t>((slot.gunColor >> 16) & 0xFF)};
-                    }
+                    form.recoilColours[r] = {
+                        static_cast<std::uint8_t>(slot.gunColor & 0xFF),
+                        static_cast<std::uint8_t>((slot.gunColor >> 8) & 0xFF),
+                        static_cast<std::uint8_t>((slot.gunColor >> 16) & 0xFF)};
                 } else {
-                    // The mouse has no page for it: the button does nothing.
+                    // No recoil slot left: the button does nothing.
                     bytes = {0, 0, 0, 0};
                 }
                 break;

@@ -80,26 +80,26 @@ struct FunctionLabelText {
 // read set_macro_text / set_gun_text followed by "folder-name".
 FunctionLabelText FunctionLabel(const ButtonFunction& slot, const TextLookup& text);
 
-// The mouse has three macro slots (numbered 1-3) and room for five recoil
-// slots (0-4), of which the colour table holds three.
+// The mouse has three macro slots (numbered 1-3); recoil slots are numbered
+// from 0 and the colour table holds three, so three of each are assigned.
 inline constexpr int kMacroSlots = 3;
-inline constexpr int kRecoilSlots = 5;
-inline constexpr int kRecoilColourSlots = 3;
+inline constexpr int kRecoilSlots = 3;
 
 // The device form of all 32 button slots, with the macro and recoil slots the
 // mouse assigns them, in slot order (office set first).
 struct ButtonDeviceForm {
     std::array<DeviceBytes, kButtonSlots> bytes{};
     // Macro slot number (1-3) of a select_macro button, 0 when it got none: a
-    // fourth and later macro button keeps byte 2 = 0 and no macro page.
+    // fourth and later macro button keeps byte 2 = 0 and gets no macro page.
     std::array<int, kButtonSlots> macroSlot{};
-    // Recoil slot number (0-4) of a select_gun button, -1 when none. A button
-    // beyond the five recoil slots gets no slot and is sent as 00 00 00 00.
+    // Recoil slot number (0-2) of a select_gun button, -1 when none. A fourth
+    // and later recoil button gets no slot, no pages and no colour, and is
+    // sent as 00 00 00 00 (the button does nothing).
     std::array<int, kButtonSlots> recoilSlot{};
     int macroSlotsUsed = 0;
     int recoilSlotsUsed = 0;
     // Red, green, blue of recoil slots 0-2 (zero where there is none).
-    std::array<std::array<std::uint8_t, 3>, kRecoilColourSlots> recoilColours{};
+    std::array<std::array<std::uint8_t, 3>, kRecoilSlots> recoilColours{};
 };
 ButtonDeviceForm BuildButtonDeviceForm(const ProfileData& profile);
 

@@ -207,21 +207,21 @@ TEST_F(FormFixture, RecoilSlotsColoursAndShortcuts) {
     EXPECT_EQ(form.macroSlotsUsed, 0);
 }
 
-TEST_F(FormFixture, RecoilButtonsBeyondTheMouseRoomDoNothing) {
-    for (int k = 0; k < 7; ++k) {
+TEST_F(FormFixture, AFourthRecoilButtonDoesNothing) {
+    for (int k = 0; k < 5; ++k) {
         Set(k * 4, 121);
         profile->buttons[k * 4].gunColor = 0x00010203u + k;
     }
     const ButtonDeviceForm form = BuildButtonDeviceForm(*profile);
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(form.bytes[r * 4], (DeviceBytes{0x08, 0x00, std::uint8_t(4 + r), 0x00})) << r;
         EXPECT_EQ(form.recoilSlot[r * 4], r);
     }
-    EXPECT_EQ(form.bytes[20], (DeviceBytes{0, 0, 0, 0}));
-    EXPECT_EQ(form.bytes[24], (DeviceBytes{0, 0, 0, 0}));
-    EXPECT_EQ(form.recoilSlot[24], -1);
-    EXPECT_EQ(form.recoilSlotsUsed, 5);
-    // Only three colours fit; recoil slot 2 is the third button.
+    for (int k : {12, 16}) {
+        EXPECT_EQ(form.bytes[k], (DeviceBytes{0, 0, 0, 0})) << k;
+        EXPECT_EQ(form.recoilSlot[k], -1) << k;
+    }
+    EXPECT_EQ(form.recoilSlotsUsed, 3);
     EXPECT_EQ(form.recoilColours[2], (std::array<std::uint8_t, 3>{0x05, 0x02, 0x01}));
 }
 
