@@ -1,0 +1,55 @@
+#pragma once
+// quillonctl's command groups and what they share: the program folder named by
+// --dir, loading of the configuration and the profiles, and the error that
+// ends the tool with exit code 2.
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "data/app_config.h"
+#include "data/data_files.h"
+
+namespace quillon::ctl {
+
+// Bad arguments or an unreadable file: one line on stderr, exit code 2.
+class CtlError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CtlContext {
+    // --dir; empty means the program's own folder.
+    std::filesystem::path dir;
+
+    // The program folder: --dir when given (it must be a folder), else the
+    // folder of the executable.
+    std::filesystem::path ProgramDir() const;
+    // Data.ini of the program folder (defaults when it is missing, as in the
+    // program); an existing but unreadable file is an error.
+    AppConfig LoadConfig() const;
+    // The stored profiles and the index in force, read without writing
+    // anything: a missing profile.bin gives the default profile in memory.
+    std::unique_ptr<ProfileSet> LoadProfilesReadOnly() const;
+    // The language text of a key. The tool has no language file of its own, so
+    // the key stands for its text.
+    static std::string Text(std::string_view key);
+};
+
+// Fails with CtlError when `path` exists but cannot be read as a file.
+void RequireReadableIfPresent(const std::filesystem::path& path);
+
+// A profile given as an index or a name (ignoring case); an index is tried
+// first. CtlError when none matches.
+std::size_t FindProfile(const ProfileSet& set, const std::string& which);
+
+// config, default-profile
+void RegisterConfigCommands(CLI::App& app, CtlContext& ctx);
+// profiles, show
+void RegisterProfileCommands(CLI::App& app, CtlContext& ctx);
+
+}  // namespace quillon::ctl

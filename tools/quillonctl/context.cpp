@@ -1,0 +1,71 @@
+#include <fstream>
+#include <system_error>
+
+#include "data/names.h"
+#include "platform/system/paths.h"
+#include "tools/quillonctl/commands.h"
+
+namespace quillon::ctl {
+
+std::filesystem::path CtlContext::ProgramDir() const {
+    if (dir.empty()) {
+        return sys::ProgramFolder();
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        throw CtlError("no such folder: " + dir.string());
+    }
+    return dir;
+}
+
+AppConfig CtlContext::LoadConfig() const {
+    const std::filesystem::path folder = ProgramDir();
+    RequireReadableIfPresent(AppConfigPath(folder));
+    return ReadAppConfig(folder);
+}
+
+std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
+    const std::filesystem::path folder = ProgramDir();
+    const AppConfig config = LoadConfig();
+    RequireReadableIfPresent(DataFolder(folder) / kIndexFileName);
+    RequireReadableIfPresent(DataFolder(folder) / kProfileFileName);
+    auto set = std::make_unique<ProfileSet>();
+    LoadProfileSet(*set, config.sensor, &CtlContext::Text, folder, LoadMode::kReadOnly);
+    return set;
+}
+
+std::string CtlContext::Text(std::string_view key) {
+    return std::string(key);
+}
+
+void RequireReadableIfPresent(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (ec || std::filesystem::is_directory(status) || !in) {
+        throw CtlError("cannot read " + path.string());
+    }
+}
+
+std::size_t FindProfile(const ProfileSet& set, const std::string& which) {
+    const std::size_t count = set.profiles.size();
+    if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos &&
+        which.size() <= 9) {
+        const std::size_t index = std::stoul(which);
+        if (index < count) {
+            return index;
+        }
+    }
+    const std::u16string name = Utf8ToUtf16(which);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (NamesEqualIgnoreCase(set.profiles[i]->name, name)) {
+            return i;
+        }
+    }
+    throw CtlError("no profile '" + which + "' (there are " + std::to_string(count) + ")");
+}
+
+}  // namespace quillon::ctl
