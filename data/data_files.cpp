@@ -1,0 +1,423 @@
+#include "data/data_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "data/profile_defaults.h"
+
+namespace quillon {
+namespace {
+
+// One lock per file path, shared by every thread of the process.
+std::mutex& FileLock(const std::filesystem::path& path) {
+    static std::mutex registryMutex;
+    static auto* registry = new std::map<std::string, std::mutex>();  // outlives every thread
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(path, ec);
+    if (ec) {
+        key = path;
+    }
+    std::lock_guard lock(registryMutex);
+    return (*registry)[key.lexically_normal().string()];
+}
+
+bool WriteAll(int fd, const std::byte* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+template <typename Record>
+std::vector<Record> ParseRecords(std::span<const std::byte> bytes) {
+    // A trailing partial record is dropped: readers expect whole records.
+    const std::size_t count = bytes.size() / sizeof(Record);
+    std::vector<Record> records(count);
+    if (count > 0) {
+        std::memcpy(records.data(), bytes.data(), count * sizeof(Record));
+    }
+    return records;
+}
+
+template <typename Record>
+std::vector<std::unique_ptr<Record>> Own(std::vector<Record> records) {
+    std::vector<std::unique_ptr<Record>> list;
+    list.reserve(records.size());
+    for (const Record& r : records) {
+        list.push_back(std::make_unique<Record>(r));
+    }
+    return list;
+}
+
+template <typename Record>
+bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path) {
+    std::vector<std::byte> bytes(list.size() * sizeof(Record));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::memcpy(bytes.data() + i * sizeof(Record), list[i].get(), sizeof(Record));
+    }
+    return WriteFileAtomically(path, bytes);
+}
+
+std::filesystem::path DataFile(const std::filesystem::path& programFolder, const char* name) {
+    return DataFolder(programFolder) / name;
+}
+
+template <typename Record>
+Record* RecordAt(const std::vector<std::unique_ptr<Record>>& list, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        return nullptr;
+    }
+    return list[static_cast<std::size_t>(index)].get();
+}
+
+template <typename Record>
+bool AnyDirName(const std::vector<std::unique_ptr<Record>>& list, std::u16string_view name) {
+    for (const auto& r : list) {
+        if (NamesEqualIgnoreCase(r->dirName, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Record>
+bool AnyItem(const std::vector<std::unique_ptr<Record>>& list, std::u16string_view dirName,
+             std::u16string_view itemName) {
+    for (const auto& r : list) {
+        if (NamesEqualIgnoreCase(r->dirName, dirName) &&
+            NamesEqualIgnoreCase(r->itemName, itemName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Record>
+bool RemoveFolder(std::vector<std::unique_ptr<Record>>& list, std::u16string_view name,
+                  const std::filesystem::path& path) {
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (NamesEqualIgnoreCase(list[i]->dirName, name)) {
+            matches.push_back(i);
+        }
+    }
+    if (matches.empty()) {
+        return true;
+    }
+    // From the highest index down, so the collected indexes stay valid.
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    // One write of the final list: the file never shows a half-removed folder.
+    return SaveList(list, path);
+}
+
+}  // namespace
+
+std::filesystem::path DataFolder(const std::filesystem::path& programFolder) {
+    return programFolder / kDataFolderName;
+}
+
+// ---- raw files ----------------------------------------------------------------
+
+std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::byte> bytes;
+    std::byte buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+    std::lock_guard lock(FileLock(path));
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows at the open below
+
+    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // Keep the permissions of the file being replaced; new files get rw-r--r--.
+    struct stat old {};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+        SyncFolder(folder);
+        return true;
+    }
+    ::unlink(temp.c_str());
+    return false;
+}
+
+// ---- profiles -----------------------------------------------------------------
+
+ProfileData& ProfileSet::activeProfile() {
+    assert(!profiles.empty());
+    return currentProfile < profiles.size() ? *profiles[currentProfile] : *profiles.front();
+}
+
+const ProfileData& ProfileSet::activeProfile() const {
+    assert(!profiles.empty());
+    return currentProfile < profiles.size() ? *profiles[currentProfile] : *profiles.front();
+}
+
+ProfileSnapshot TakeSnapshot(const ProfileSet& set) {
+    ProfileSnapshot snapshot;
+    snapshot.profiles.reserve(set.profiles.size());
+    for (const auto& p : set.profiles) {
+        snapshot.profiles.push_back(*p);
+    }
+    snapshot.index = IndexRecord{set.currentProfile, set.indexReserved};
+    return snapshot;
+}
+
+bool ProfileNameExists(const ProfileSet& set, std::u16string_view name) {
+    for (const auto& p : set.profiles) {
+        if (NamesEqualIgnoreCase(p->name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string NextDefaultProfileName(const ProfileSet& set, const TextLookup& text) {
+    const std::u16string prefix = Utf8ToUtf16(text ? text("profile_text") : std::string());
+    const std::u16string number = Utf8ToUtf16(std::to_string(set.profiles.size() + 1));
+    // The number and suffix are kept whole when the text is long, so that every
+    // candidate is distinct once stored and the search ends.
+    auto fit = [](const std::u16string& head, const std::u16string& tail) {
+        const std::size_t room = tail.size() < kMaxNameUnits ? kMaxNameUnits - tail.size() : 0;
+        return std::u16string(TruncateName(head, room)) + tail;
+    };
+    const std::u16string base = fit(prefix, number);
+    if (!ProfileNameExists(set, base)) {
+        return base;
+    }
+    for (std::size_t n = 1;; ++n) {
+        const std::u16string candidate =
+            fit(prefix, number + u"_" + Utf8ToUtf16(std::to_string(n)));
+        if (!ProfileNameExists(set, candidate)) {
+            return candidate;
+        }
+    }
+}
+
+ProfileData& AppendDefaultProfile(ProfileSet& set, int sensor, const TextLookup& text) {
+    const std::u16string name = NextDefaultProfileName(set, text);
+    set.profiles.push_back(std::make_unique<ProfileData>(MakeDefaultProfile(sensor, name)));
+    return *set.profiles.back();
+}
+
+ProfileData& CreateDefaultProfile(ProfileSet& set, int sensor, const TextLookup& text,
+                                  const std::filesystem::path& programFolder) {
+    ProfileData& profile = AppendDefaultProfile(set, sensor, text);
+    SaveProfiles(set, programFolder);
+    return profile;
+}
+
+IndexRecord ParseIndexRecord(std::span<const std::byte> bytes) {
+    IndexRecord record;
+    if (!bytes.empty()) {
+        std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+    }
+    return record;
+}
+
+std::vector<ProfileData> ParseProfiles(std::span<const std::byte> bytes) {
+    return ParseRecords<ProfileData>(bytes);
+}
+
+std::vector<MacroItem> ParseMacros(std::span<const std::byte> bytes) {
+    return ParseRecords<MacroItem>(bytes);
+}
+
+std::vector<GunItem> ParseGuns(std::span<const std::byte> bytes) {
+    return ParseRecords<GunItem>(bytes);
+}
+
+bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& programFolder,
+                             LoadMode mode) {
+    const auto bytes = ReadWholeFile(DataFile(programFolder, kIndexFileName));
+    if (!bytes) {
+        set.currentProfile = 0;
+        set.indexReserved = 0;
+        if (mode == LoadMode::kCreateMissing) {
+            SaveCurrentProfileIndex(set, programFolder);
+        }
+        return false;
+    }
+    const IndexRecord record = ParseIndexRecord(*bytes);
+    set.currentProfile = record.currentProfile;
+    set.indexReserved = record.reserved;
+    return true;
+}
+
+bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
+                  const std::filesystem::path& programFolder, LoadMode mode) {
+    set.profiles.clear();
+    const auto bytes = ReadWholeFile(DataFile(programFolder, kProfileFileName));
+    if (bytes) {
+        set.profiles = Own(ParseProfiles(*bytes));
+    }
+    if (!set.profiles.empty()) {
+        return true;
+    }
+    // The window needs at least one profile: a missing or empty file gets one.
+    if (mode == LoadMode::kCreateMissing) {
+        CreateDefaultProfile(set, sensor, text, programFolder);
+    } else {
+        AppendDefaultProfile(set, sensor, text);
+    }
+    return false;
+}
+
+void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
+                    const std::filesystem::path& programFolder, LoadMode mode) {
+    LoadCurrentProfileIndex(set, programFolder, mode);
+    LoadProfiles(set, sensor, text, programFolder, mode);
+    if (set.currentProfile >= set.profiles.size()) {
+        set.currentProfile = 0;
+    }
+    set.appliedProfile = set.activeProfile();
+}
+
+bool SaveCurrentProfileIndex(const ProfileSet& set, const std::filesystem::path& programFolder) {
+    return SaveCurrentProfileIndex(IndexRecord{set.currentProfile, set.indexReserved},
+                                   programFolder);
+}
+
+bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder) {
+    return SaveList(set.profiles, DataFile(programFolder, kProfileFileName));
+}
+
+bool SaveCurrentProfileIndex(const IndexRecord& index, const std::filesystem::path& programFolder) {
+    return WriteFileAtomically(DataFile(programFolder, kIndexFileName),
+                               std::as_bytes(std::span(&index, 1)));
+}
+
+bool SaveProfiles(std::span<const ProfileData> profiles,
+                  const std::filesystem::path& programFolder) {
+    return WriteFileAtomically(DataFile(programFolder, kProfileFileName), std::as_bytes(profiles));
+}
+
+bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder) {
+    const bool index = SaveCurrentProfileIndex(snapshot.index, programFolder);
+    const bool profiles = SaveProfiles(std::span(snapshot.profiles), programFolder);
+    return index && profiles;
+}
+
+// ---- libraries ----------------------------------------------------------------
+
+bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
+    list.clear();
+    const auto bytes = ReadWholeFile(DataFile(programFolder, kMacroFileName));
+    if (!bytes) {
+        return false;
+    }
+    list = Own(ParseMacros(*bytes));
+    return true;
+}
+
+bool LoadGuns(GunList& list, const std::filesystem::path& programFolder) {
+    list.clear();
+    const auto bytes = ReadWholeFile(DataFile(programFolder, kGunFileName));
+    if (!bytes) {
+        return false;
+    }
+    list = Own(ParseGuns(*bytes));
+    return true;
+}
+
+bool SaveMacros(const MacroList& list, const std::filesystem::path& programFolder) {
+    return SaveList(list, DataFile(programFolder, kMacroFileName));
+}
+
+bool SaveGuns(const GunList& list, const std::filesystem::path& programFolder) {
+    return SaveList(list, DataFile(programFolder, kGunFileName));
+}
+
+MacroItem* MacroAt(const MacroList& list, int index) {
+    return RecordAt(list, index);
+}
+GunItem* GunAt(const GunList& list, int index) {
+    return RecordAt(list, index);
+}
+
+bool DirNameExists(const MacroList& list, std::u16string_view name) {
+    return AnyDirName(list, name);
+}
+bool DirNameExists(const GunList& list, std::u16string_view name) {
+    return AnyDirName(list, name);
+}
+
+bool ItemExists(const MacroList& list, std::u16string_view dirName, std::u16string_view itemName) {
+    return AnyItem(list, dirName, itemName);
+}
+bool ItemExists(const GunList& list, std::u16string_view dirName, std::u16string_view itemName) {
+    return AnyItem(list, dirName, itemName);
+}
+
+bool RemoveMacroFolder(MacroList& list, std::u16string_view name,
+                       const std::filesystem::path& programFolder) {
+    return RemoveFolder(list, name, DataFile(programFolder, kMacroFileName));
+}
+
+bool RemoveGunFolder(GunList& list, std::u16string_view name,
+                     const std::filesystem::path& programFolder) {
+    return RemoveFolder(list, name, DataFile(programFolder, kGunFileName));
+}
+
+}  // namespace quillon
