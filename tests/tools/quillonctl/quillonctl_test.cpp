@@ -1,0 +1,361 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/data_files.h"
+#include "data/names.h"
+#include "data/profile_defaults.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A temporary program folder, removed at the end of the test.
+class CtlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("quillonctl_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult Run(const std::vector<std::string>& args, bool withDir = true) const {
+        std::vector<std::string> all = {QUILLONCTL_PATH};
+        if (withDir) {
+            all.insert(all.end(), {"--dir", dir_.string()});
+        }
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
+        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        RunResult result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadText(outFile);
+        result.err = ReadText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+
+    json RunJson(const std::vector<std::string>& args) const {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return json::parse(r.out);
+    }
+
+    void WriteFile(const fs::path& rel, std::string_view bytes) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel, std::ios::binary) << bytes;
+    }
+
+    // Every file below the folder with its bytes and time of last change.
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot() const {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            files[entry.path().string()] = {
+                entry.is_regular_file() ? ReadText(entry.path()) : "<dir>",
+                fs::last_write_time(entry.path())};
+        }
+        return files;
+    }
+
+    // profile.bin with the given names (sensor 3335 defaults) and Data.bin.
+    void WriteProfiles(const std::vector<std::string>& names, std::uint32_t current) const {
+        std::string bytes;
+        for (const std::string& name : names) {
+            auto profile = std::make_unique<ProfileData>(MakeDefaultProfile(3335));
+            SetName(profile->name, std::string_view(name));
+            bytes.append(reinterpret_cast<const char*>(profile.get()), sizeof(ProfileData));
+        }
+        WriteFile("Data/profile.bin", bytes);
+        const IndexRecord index{current, 0};
+        WriteFile("Data/Data.bin",
+                  std::string_view(reinterpret_cast<const char*>(&index), sizeof index));
+    }
+
+    fs::path dir_;
+};
+
+constexpr std::string_view kDataIni =
+    "[Default]\r\n"
+    "VID=046d\r\n"
+    "PID=c077\r\n"
+    "Sensor=3212\r\n"
+    "Distance=1\r\n"
+    "Distance_Min=01\r\n"
+    "Distance_Max=1f\r\n"
+    "Distance_Value=1,2,300\r\n"
+    "Ver_H=2\r\n"
+    "Ver_L=17\r\n"
+    "Update=0\r\n"
+    "[BUTTON]\r\n"
+    "1=01,00,f0,00,01\r\n"
+    "32=0c,00,00,00,00\r\n";
+
+TEST_F(CtlTest, ConfigJsonHasExactlyTheConfigurationKeys) {
+    WriteFile("Data.ini", kDataIni);
+    const json config = RunJson({"config", "--json"});
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : config.items()) {
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"buttonTable", "distance", "distanceMax",
+                                              "distanceMin", "distanceValues", "pid", "sensor",
+                                              "updateCheck", "verH", "verL", "vid"}));
+    EXPECT_EQ(config["vid"], 0x046D);
+    EXPECT_EQ(config["pid"], 0xC077);
+    EXPECT_EQ(config["sensor"], 3212);
+    EXPECT_EQ(config["distance"], 1);
+    EXPECT_EQ(config["distanceMin"], 1);
+    EXPECT_EQ(config["distanceMax"], 0x1F);
+    EXPECT_EQ(config["verH"], 2);
+    EXPECT_EQ(config["verL"], 17);
+    EXPECT_EQ(config["updateCheck"], false);
+    ASSERT_EQ(config["buttonTable"].size(), 32u);
+    EXPECT_EQ(config["buttonTable"][0], json({1, 0, 0xF0, 0, 1}));
+    EXPECT_EQ(config["buttonTable"][1], json({0, 0, 0, 0, 0}));
+    EXPECT_EQ(config["buttonTable"][31], json({0x0C, 0, 0, 0, 0}));
+    EXPECT_EQ(config["distanceValues"], json({1, 2, 300 & 0xFF, 0, 0, 0, 0, 0}));
+
+    // Without Data.ini the program's defaults apply.
+    fs::remove(dir_ / "Data.ini");
+    const json defaults = RunJson({"config", "--json"});
+    EXPECT_EQ(defaults["vid"], 0x04D9);
+    EXPECT_EQ(defaults["pid"], 0xA09F);
+    EXPECT_EQ(defaults["sensor"], -1);
+    EXPECT_EQ(defaults["updateCheck"], true);
+}
+
+TEST_F(CtlTest, DefaultProfileWritesOneDefaultRecord) {
+    WriteFile("Data.ini", kDataIni);  // sensor 3212
+    struct Case {
+        std::vector<std::string> args;
+        int sensor;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"default-profile", "-o", "a.pbin"}, 3212, ""},
+        {{"default-profile", "--sensor", "3335", "--name", "J\xC3\xA4ger", "-o", "sub/b.pbin"},
+         3335,
+         "J\xC3\xA4ger"},
+        {{"default-profile", "--sensor", "5050", "--output", "c.pbin"}, 5050, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.back() = (dir_ / args.back()).string();
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string bytes = ReadText(args.back());
+        ASSERT_EQ(bytes.size(), sizeof(ProfileData));
+        auto expected =
+            std::make_unique<ProfileData>(MakeDefaultProfile(c.sensor, Utf8ToUtf16(c.name)));
+        EXPECT_EQ(bytes,
+                  std::string(reinterpret_cast<const char*>(expected.get()), sizeof(ProfileData)))
+            << c.sensor;
+        // Spot checks of the image itself.
+        auto written = std::make_unique<ProfileData>();
+        std::memcpy(written.get(), bytes.data(), sizeof(ProfileData));
+        EXPECT_EQ(NameToUtf8(written->name), c.name);
+        EXPECT_EQ(written->stageDpi[5], c.sensor == 3212 ? 189 : c.sensor == 3335 ? 60 : 0);
+        EXPECT_EQ(written->buttons[16].code, 25);
+        EXPECT_EQ(written->liftOffLevel, 16);
+    }
+}
+
+TEST_F(CtlTest, ProfilesListsStoredProfilesAndTheCurrentOne) {
+    WriteProfiles({"Alpha", "Beta", "G\xC3\xA4mma"}, 1);
+    const json list = RunJson({"profiles", "--json"});
+    EXPECT_EQ(list["current"], 1);
+    ASSERT_EQ(list["profiles"].size(), 3u);
+    EXPECT_EQ(list["profiles"][2],
+              json({{"index", 2}, {"name", "G\xC3\xA4mma"}, {"current", false}}));
+    EXPECT_EQ(list["profiles"][1]["current"], true);
+    const RunResult text = Run({"profiles"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, "  0  Alpha\n* 1  Beta\n  2  G\xC3\xA4mma\n");
+
+    // A stored index beyond the list selects the first profile.
+    WriteProfiles({"Alpha", "Beta"}, 9);
+    EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 0);
+}
+
+TEST_F(CtlTest, ReadingCommandsWriteNothing) {
+    // An empty folder stays empty: no Data/, no Data.bin, no profile.bin.
+    for (const auto& args : {std::vector<std::string>{"profiles"},
+                             {"profiles", "--json"},
+                             {"show", "--json"},
+                             {"config", "--json"}}) {
+        EXPECT_EQ(Run(args).exitCode, 0);
+        EXPECT_TRUE(fs::is_empty(dir_)) << args[0];
+    }
+    // With stored files, nothing changes.
+    WriteFile("Data.ini", kDataIni);
+    WriteProfiles({"Alpha"}, 0);
+    const auto before = Snapshot();
+    for (const auto& args : {std::vector<std::string>{"profiles"}, {"show", "0", "--json"}}) {
+        EXPECT_EQ(Run(args).exitCode, 0);
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(CtlTest, ShowPrintsEveryFieldOfTheChosenProfile) {
+    WriteProfiles({"Alpha", "Beta"}, 1);
+    // Give Beta a shortcut and a macro to see the slot fields.
+    std::string bytes = ReadText(dir_ / "Data/profile.bin");
+    auto beta = std::make_unique<ProfileData>();
+    std::memcpy(beta.get(), bytes.data() + sizeof(ProfileData), sizeof(ProfileData));
+    beta->lightColor = 0x00332211;
+    beta->buttons[3].code = 21;
+    beta->buttons[3].modifiers = 3;
+    beta->buttons[3].keyCode = 4;
+    ButtonFunction& macro = beta->buttons[5];
+    macro.code = 22;
+    SetName(macro.dirName, std::string_view("Dir"));
+    SetName(macro.itemName, std::string_view("Item"));
+    macro.stepCount = 2;
+    macro.actions[0] = MacroAction{0, 4, 1, 0, 50, 0, 0, 0};
+    macro.actions[1] = MacroAction{0, 4, 2, 0, 30, 0, 0, 0};
+    beta->buttons[7].code = 10;  // a code no menu item selects
+    std::memcpy(bytes.data() + sizeof(ProfileData), beta.get(), sizeof(ProfileData));
+    WriteFile("Data/profile.bin", bytes);
+
+    const std::map<std::string, std::vector<std::string>> ways = {
+        {"current", {"show", "--json"}},
+        {"index", {"show", "1", "--json"}},
+        {"name ignoring case", {"show", "BETA", "--json"}},
+    };
+    for (const auto& [way, args] : ways) {
+        const json shown = RunJson(args);
+        EXPECT_EQ(shown["name"], "Beta") << way;
+        EXPECT_EQ(shown["index"], 1) << way;
+    }
+    const json p = RunJson({"show", "beta", "--json"});
+    for (const char* field :
+         {"pointerSpeed", "scrollLines",  "doubleClickSpeed", "enhancePrecision", "onePageScroll",
+          "reportRate",   "currentStage", "stageDpi",         "stageDpiY",        "stageEnabled",
+          "stageColors",  "lightMode",    "lightBrightness",  "lightSpeed",       "colorMode",
+          "lightLength",  "lightColor",   "cycleColors",      "liftOffLevel",     "distanceOption",
+          "keyResponse",  "stageCount",   "buttonMode",       "buttons"}) {
+        EXPECT_TRUE(p.contains(field)) << field;
+    }
+    EXPECT_EQ(p["lightColor"], 0x00332211);
+    EXPECT_EQ(p["stageColors"][1], 0x0000FF00);
+    EXPECT_EQ(p["stageDpi"], json({10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_EQ(p["keyResponse"], 4);
+    ASSERT_EQ(p["buttons"].size(), 32u);
+    EXPECT_EQ(p["buttons"][0]["function"], "click");
+    EXPECT_EQ(p["buttons"][16]["function"], "send_gun");
+    EXPECT_EQ(p["buttons"][16]["slotIndex"], 16);
+    EXPECT_EQ(p["buttons"][8]["function"], "button_off");
+    EXPECT_EQ(p["buttons"][7]["function"], nullptr);
+    const json& shortcut = p["buttons"][3];
+    EXPECT_EQ(shortcut["function"], "shortcut");
+    EXPECT_EQ(shortcut["modifiers"], 3);
+    EXPECT_EQ(shortcut["keyCode"], 4);
+    EXPECT_EQ(shortcut["gunColor"], 0xFF);
+    EXPECT_EQ(shortcut["macroIndex"], -1);
+    const json& m = p["buttons"][5];
+    EXPECT_EQ(m["function"], "select_macro");
+    EXPECT_EQ(m["dirName"], "Dir");
+    EXPECT_EQ(m["itemName"], "Item");
+    EXPECT_EQ(m["stepCount"], 2);
+    EXPECT_EQ(m["actions"], json::parse(R"([{"keyCode":4,"kind":1,"delay":50,"x":0,"y":0},
+                              {"keyCode":4,"kind":2,"delay":30,"x":0,"y":0}])"));
+    EXPECT_EQ(m["bullets"].size(), 2u);
+}
+
+TEST_F(CtlTest, BadArgumentsAndUnreadableFilesExitTwoWithOneLine) {
+    WriteProfiles({"Alpha"}, 0);
+    fs::create_directories(dir_ / "blocker" / "profile.bin");
+    fs::create_directories(dir_ / "blocker" / "Data" / "profile.bin");
+    WriteFile("afile", "x");
+    const std::string blocker = (dir_ / "blocker").string();
+    const std::string missing = (dir_ / "missing").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"config", "--bogus"},
+        {"default-profile"},
+        {"default-profile", "--sensor", "abc", "-o", "x.pbin"},
+        {"default-profile", "-o", (dir_ / "afile" / "x.pbin").string()},
+        {"default-profile", "--name", std::string(50, 'n'), "-o", (dir_ / "n.pbin").string()},
+        {"show", "7"},
+        {"show", "nobody"},
+        {"show", "0", "1"},
+        {"--dir", missing, "config"},
+        {"--dir", (dir_ / "afile").string(), "profiles"},
+        {"--dir", blocker, "profiles"},
+        {"--dir", blocker, "show"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = Run(args);
+        std::string joined;
+        for (const std::string& a : args) {
+            joined += a + " ";
+        }
+        EXPECT_EQ(r.exitCode, 2) << joined;
+        EXPECT_EQ(r.out, "") << joined;
+        ASSERT_FALSE(r.err.empty()) << joined;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << joined << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("quillonctl: ", 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "n.pbin"));
+    // --help is not an error.
+    const RunResult help = Run({"--help"}, false);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("default-profile"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon
