@@ -1,0 +1,197 @@
+#include "device/button_upload.h"
+
+#include <algorithm>
+#include <span>
+
+#include "data/function_codes.h"
+#include "device/settings_commands.h"
+
+namespace quillon {
+namespace {
+
+std::uint8_t Low(std::int64_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// One step: up to 8 bytes.
+struct Step {
+    std::array<std::uint8_t, 8> bytes{};
+    std::size_t size = 0;
+    void Add(std::initializer_list<std::uint8_t> values) {
+        for (std::uint8_t v : values) {
+            bytes[size++] = v;
+        }
+    }
+};
+
+Step MacroStep(const MacroAction& action) {
+    Step step;
+    const unsigned d = action.delay;
+    const std::uint8_t x = Low(action.x);
+    const std::uint8_t y = Low(action.y);
+    const std::uint8_t key = action.keyCode;
+    if (d <= 1270) {
+        const std::uint8_t t = Low(d / 10);
+        switch (action.kind) {
+            case kActionMove:
+                step.Add({t, 0xFA, x, y});
+                break;
+            case kActionPress:
+                step.Add({static_cast<std::uint8_t>(t | 0x01), key});
+                break;
+            case kActionRelease:
+                step.Add({static_cast<std::uint8_t>(t | 0x81), key});
+                break;
+            default:
+                step.Add({t, key});
+                break;
+        }
+        return step;
+    }
+    const unsigned m = d / 20;
+    const std::uint8_t mh = Low(m >> 8);
+    const std::uint8_t ml = Low(m);
+    const std::uint8_t u = Low((d - m + 5) / 10);
+    switch (action.kind) {
+        case kActionMove:
+            step.Add({0x00, 0xFA, x, y, 0x00, 0x01, mh, ml});
+            break;
+        case kActionPress:
+            step.Add({u, key, 0x00, 0x01, mh, ml});
+            break;
+        case kActionRelease:
+            step.Add({static_cast<std::uint8_t>(u | 0x80), key, 0x00, 0x01, mh, ml});
+            break;
+        default:
+            step.Add({0x00, 0x00, 0x00, 0x01, mh, ml});
+            break;
+    }
+    return step;
+}
+
+Step BulletStepBytes(const BulletStep& bullet) {
+    Step step;
+    const std::uint8_t t = static_cast<std::uint8_t>(Low(bullet.delay / 10) | 0x01);
+    if (bullet.x == 0 && bullet.y == 0) {
+        step.Add({t, 0xF0, 0x81, 0xF0});
+    } else {
+        step.Add({t, 0xF0, 0x00, 0xFA, Low(bullet.x), Low(bullet.y), 0x81, 0xF0});
+    }
+    return step;
+}
+
+// Appends `step` at `pos` when it fits whole; false when it does not.
+bool Append(Page& page, std::size_t& pos, const Step& step) {
+    if (pos + step.size > page.size()) {
+        return false;
+    }
+    std::copy_n(step.bytes.begin(), step.size, page.begin() + static_cast<std::ptrdiff_t>(pos));
+    pos += step.size;
+    return true;
+}
+
+constexpr std::size_t kBulletsPerPage = 15;
+
+}  // namespace
+
+Page CompileMacroBlock(const ButtonFunction& slot) {
+    Page block{};
+    const std::size_t count = SlotActionCount(slot);
+    if (count == 0) {
+        return block;
+    }
+    block[0] = Low(slot.itemParam >> 8);
+    block[1] = Low(slot.itemParam);
+    std::size_t pos = 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!Append(block, pos, MacroStep(slot.actions[i]))) {
+            break;  // the rest of the macro does not fit in the mouse's block
+        }
+    }
+    return block;
+}
+
+std::array<Page, 2> CompileRecoilPages(const ButtonFunction& slot, int recoilSlot) {
+    std::array<Page, 2> pages{};
+    const std::size_t count = SlotBulletCount(slot);
+    Page& first = pages[0];
+    std::size_t pos = 0;
+    first[pos++] = 0x00;
+    first[pos++] = 0x01;
+    const std::size_t firstCount = std::min(count, kBulletsPerPage);
+    for (std::size_t i = 0; i < firstCount; ++i) {
+        Append(first, pos, BulletStepBytes(slot.bullets[i]));
+    }
+    if (count > kBulletsPerPage) {
+        // Link to the second page.
+        first[pos++] = Low(2 * recoilSlot + 6);
+        first[pos++] = 0xFE;
+        Page& second = pages[1];
+        std::size_t pos2 = 0;
+        second[pos2++] = 0x00;
+        second[pos2++] = 0x01;
+        for (std::size_t i = kBulletsPerPage; i < count; ++i) {
+            Append(second, pos2, BulletStepBytes(slot.bullets[i]));
+        }
+    }
+    return pages;
+}
+
+ButtonUpload BuildButtonUpload(const ProfileData& profile, const AppConfig& config) {
+    const ButtonDeviceForm form = BuildButtonDeviceForm(profile);
+    ButtonUpload upload;
+    std::array<const ButtonFunction*, kUploadedMacroSlots> macroOf{};
+    std::array<const ButtonFunction*, kUploadedRecoilSlots> recoilOf{};
+    for (std::size_t k = 0; k < kButtonSlots; ++k) {
+        const ButtonFunction& slot = profile.buttons[k];
+        DeviceBytes bytes = form.bytes[k];
+        if (slot.code == kFunctionSelectMacro) {
+            const int s = form.macroSlot[k];
+            if (s >= 1 && s <= kUploadedMacroSlots) {
+                macroOf[static_cast<std::size_t>(s - 1)] = &slot;
+            }
+        } else if (slot.code == kFunctionSelectGun) {
+            const int r = form.recoilSlot[k];
+            if (r >= 0 && r < kUploadedRecoilSlots) {
+                recoilOf[static_cast<std::size_t>(r)] = &slot;
+            } else {
+                bytes = {0, 0, 0, 0};
+            }
+        }
+        const auto& entry = config.buttonTable[k];
+        for (std::size_t b = 0; b < 4; ++b) {
+            upload.keyMap[4 * k + b] = entry[4] == 1 ? bytes[b] : entry[b];
+        }
+    }
+    for (std::size_t s = 0; s < macroOf.size() && macroOf[s] != nullptr; ++s) {
+        upload.pages.push_back({static_cast<std::uint8_t>(s + 1), CompileMacroBlock(*macroOf[s])});
+    }
+    upload.recoilColours[0] = 0xFF;
+    for (std::size_t r = 0; r < recoilOf.size() && recoilOf[r] != nullptr; ++r) {
+        const auto pages = CompileRecoilPages(*recoilOf[r], static_cast<int>(r));
+        upload.pages.push_back({static_cast<std::uint8_t>(2 * r + 5), pages[0]});
+        upload.pages.push_back({static_cast<std::uint8_t>(2 * r + 6), pages[1]});
+        const Colour c = recoilOf[r]->gunColor;
+        upload.recoilColours[3 + 3 * r] = Low(c);
+        upload.recoilColours[4 + 3 * r] = Low(c >> 8);
+        upload.recoilColours[5 + 3 * r] = Low(c >> 16);
+    }
+    return upload;
+}
+
+int UploadButtons(DeviceContext& device, const ProfileData& profile, const AppConfig& config) {
+    const ButtonUpload upload = BuildButtonUpload(profile, config);
+    const std::span<const std::uint8_t> keyMap(upload.keyMap);
+    for (std::uint8_t p = 1; p <= 2; ++p) {
+        SendBlock(device, BuildCommand(kCmdKeyMap, p, 0x40), keyMap.subspan((p - 1) * 64u, 64),
+                  kUploadPageWaits);
+    }
+    for (const NumberedPage& page : upload.pages) {
+        SendBlock(device, BuildCommand(kCmdPage, page.number, 0x80), page.bytes, kUploadPageWaits);
+    }
+    SendBlock(device, BuildCommand(kCmdColorTable, kRecoilColorTable, 0x0C), upload.recoilColours,
+              kRecoilColorWaits);
+    return 1;
+}
+
+}  // namespace quillon

@@ -1,0 +1,53 @@
+#pragma once
+// The button, macro and recoil upload of an apply: the key map (4 bytes per
+// slot), the macros and recoil patterns compiled from the copies held in the
+// slots into the mouse's step format, and the recoil colours.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "data/app_config.h"
+#include "data/profile_data.h"
+#include "device/framing.h"
+
+namespace quillon {
+
+inline constexpr std::size_t kPageSize = 128;
+using Page = std::array<std::uint8_t, kPageSize>;
+
+// Pages the upload fills: key map pages 1 and 2 (64 bytes each), macro pages
+// 1 to 3, recoil pages 2r+5 and 2r+6 for recoil slot r.
+inline constexpr int kUploadedMacroSlots = 3;
+inline constexpr int kUploadedRecoilSlots = 3;
+
+// The macro block of a select_macro slot: repeat count, then one step per
+// action. Steps that would overrun the block are left out, from the first one
+// that does not fit whole.
+Page CompileMacroBlock(const ButtonFunction& slot);
+// The two recoil pages of a select_gun slot in recoil slot `recoilSlot`.
+std::array<Page, 2> CompileRecoilPages(const ButtonFunction& slot, int recoilSlot);
+
+struct NumberedPage {
+    std::uint8_t number;
+    Page bytes;
+};
+
+// Everything one upload sends, in send order.
+struct ButtonUpload {
+    std::array<std::uint8_t, 128> keyMap{};        // slot k at bytes 4k..4k+3
+    std::vector<NumberedPage> pages;               // macro pages, then recoil pages
+    std::array<std::uint8_t, 12> recoilColours{};  // FF 00 00, then R G B of slots 0-2
+};
+
+// Builds the upload of `profile`. At most three macros and three recoil
+// patterns are uploaded; a later macro button keeps the table's bytes (no macro
+// slot), a later recoil button is sent as 00 00 00 00 (it would select a
+// pattern this upload did not write).
+ButtonUpload BuildButtonUpload(const ProfileData& profile, const AppConfig& config);
+
+// Sends the upload: key map pages 1 and 2, the macro and recoil pages, the
+// recoil colours; 10 ms after every header and piece. Returns 1.
+int UploadButtons(DeviceContext& device, const ProfileData& profile, const AppConfig& config);
+
+}  // namespace quillon
