@@ -1,0 +1,394 @@
+#include "platform/skin/sdl/sdl_backend.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/skin/sdl/key_map.h"
+#include "platform/skin/sdl/sdl_tray.h"
+#include "platform/skin/sdl/sdl_window.h"
+#include "platform/skin/user_actions.h"
+#include "platform/skin/window.h"
+#include "platform/system/messages.h"
+
+namespace quillon::skin::sdl {
+
+// Shared with the queue's post hook, which may run on another thread and
+// outlive the backend.
+struct SdlBackend::WakeState {
+    std::atomic<bool> alive{true};
+    std::atomic<bool> pending{false};
+    Uint32 eventType = 0;
+
+    void Wake() {
+        if (!alive.load() || pending.exchange(true))
+            return;
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = eventType;
+        SDL_PushEvent(&event);
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    if (!backend->Start(error))
+        return nullptr;
+    return backend;
+}
+
+SdlBackend::SdlBackend() : wake_(std::make_shared<WakeState>()) {}
+
+bool SdlBackend::Start(std::string* error) {
+    // A configurator neither keeps the screen awake nor takes over Ctrl+C.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A click on an inactive window acts at once, and closing the last
+    // window is the program's business.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = SDL_GetError();
+        return false;
+    }
+    started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    nativeWait_ =
+        !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    SDL_StopTextInput();  // on only while an edit field has the focus
+    wake_->eventType = SDL_RegisterEvents(1);
+    if (nativeWait_ && wake_->eventType != static_cast<Uint32>(-1)) {
+        sys::ThisThreadQueue().SetPostHook([state = wake_] { state->Wake(); });
+    }
+    return true;
+}
+
+SdlBackend::~SdlBackend() {
+    wake_->alive = false;
+    if (nativeWait_)
+        sys::ThisThreadQueue().SetPostHook(nullptr);
+    if (&GetBackend() == this)
+        SetBackend(nullptr);
+    // Windows the model still holds lose their SDL side before SDL goes.
+    for (auto& [id, window] : windows_)
+        window->Release();
+    windows_.clear();
+    if (started_) {
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+const char* SdlBackend::VideoDriver() const {
+    return SDL_GetCurrentVideoDriver();
+}
+
+void SdlBackend::Register(SdlWindow* window) {
+    windows_[window->Id()] = window;
+}
+
+void SdlBackend::Unregister(SdlWindow* window) {
+    windows_.erase(window->Id());
+}
+
+SdlWindow* SdlBackend::FromSdlId(Uint32 id) const {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+SdlWindow* SdlBackend::FromModel(const CWindowWnd& model) const {
+    for (const auto& [id, window] : windows_) {
+        if (window->Model() == &model)
+            return window;
+    }
+    return nullptr;
+}
+
+SDL_Surface* SdlBackend::Canvas(const CWindowWnd& window) const {
+    SdlWindow* w = FromModel(window);
+    return w ? w->Canvas() : nullptr;
+}
+
+Rect SdlBackend::LastRepaint(const CWindowWnd& window) const {
+    SdlWindow* w = FromModel(window);
+    return w ? w->LastRepaint() : Rect{};
+}
+
+std::unique_ptr<INativeWindow> SdlBackend::CreateNativeWindow(const NativeWindowParams& params) {
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (params.kind != WindowKind::kNormal)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    if (params.exStyle & WS_EX_TOOLWINDOW)
+        flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (params.exStyle & WS_EX_TOPMOST)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const Rect& r = params.rect;
+    SDL_Window* window =
+        SDL_CreateWindow(params.title.empty() ? params.className.c_str() : params.title.c_str(),
+                         r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()), flags);
+    if (!window)
+        return nullptr;
+
+    Uint32 ownerId = 0;
+    for (const auto& [id, candidate] : windows_) {
+        if (candidate == params.owner)
+            ownerId = id;
+    }
+    if (SdlWindow* owner = FromSdlId(ownerId); owner && params.kind == WindowKind::kNormal) {
+        // Kept above its owner by the window manager, like a dialog.
+        SDL_Window* ownerWindow = SDL_GetWindowFromID(ownerId);
+        if (ownerWindow)
+            SDL_SetWindowModalFor(window, ownerWindow);
+        (void)owner;
+    }
+    return std::make_unique<SdlWindow>(*this, params, window, ownerId);
+}
+
+std::unique_ptr<INativeTrayIcon> SdlBackend::CreateTrayIcon(const TrayParams& params) {
+    return CreateDesktopTrayIcon(params);
+}
+
+Rect SdlBackend::WorkArea() const {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        if (SDL_GetDisplayBounds(0, &r) != 0)
+            return Rect{0, 0, 1024, 768};
+    }
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+Point SdlBackend::CursorPos() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return Point{x, y};
+}
+
+bool SdlBackend::HasPendingEvents() const {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void SdlBackend::WaitForEvents(sys::Millis deadline) {
+    ++waits_;
+    if (sys::ThisThreadQueue().Size() > 0 || HasPendingEvents())
+        return;
+    sys::Clock& clock = sys::GetClock();
+    const bool realTime = dynamic_cast<sys::RealClock*>(&clock) != nullptr;
+    if (!nativeWait_ || (!realTime && deadline != sys::kNoDeadline)) {
+        // No input can come (or time is virtual): the queue's wait wakes on a
+        // post and follows the clock to the deadline.
+        sys::ThisThreadQueue().WaitForMessage(deadline);
+        return;
+    }
+    if (deadline == sys::kNoDeadline) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    sys::Millis left = deadline - clock.Now();
+    if (left <= 0)
+        return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<sys::Millis>(left, INT_MAX)));
+}
+
+bool SdlBackend::DispatchEvents() {
+    bool any = false;
+    focusLost_ = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == wake_->eventType) {
+            wake_->pending = false;
+            continue;
+        }
+        HandleEvent(event);
+        any = true;
+    }
+    // The user went to another program: open menus and drop-downs close.
+    if (focusLost_ && SDL_GetKeyboardFocus() == nullptr)
+        DismissPopupsExcept(nullptr);
+    return any;
+}
+
+void SdlBackend::Flush() {
+    std::vector<Uint32> ids;
+    ids.reserve(windows_.size());
+    for (const auto& [id, window] : windows_)
+        ids.push_back(id);
+    for (Uint32 id : ids) {
+        if (SdlWindow* window = FromSdlId(id))
+            window->Paint();
+    }
+}
+
+SdlWindow* SdlBackend::InputTarget(SdlWindow* window) const {
+    for (std::size_t guard = 0; window && !window->IsEnabled() && guard <= windows_.size();
+         ++guard) {
+        SdlWindow* child = nullptr;
+        for (const auto& [id, candidate] : windows_) {
+            if (candidate->OwnerId() == window->Id() && candidate->IsShown() &&
+                (!child || candidate->ShowOrder() > child->ShowOrder())) {
+                child = candidate;
+            }
+        }
+        window = child;
+    }
+    return window && window->IsEnabled() ? window : nullptr;
+}
+
+SdlWindow* SdlBackend::KeyboardTarget(Uint32 focusId) const {
+    // Pop-ups never take the keyboard focus from the window manager, so keys
+    // go to the newest open one.
+    SdlWindow* popup = nullptr;
+    for (const auto& [id, window] : windows_) {
+        if (window->IsPopup() && window->IsShown() &&
+            (!popup || window->ShowOrder() > popup->ShowOrder())) {
+            popup = window;
+        }
+    }
+    if (popup)
+        return popup;
+    return InputTarget(FromSdlId(focusId));
+}
+
+void SdlBackend::DismissPopupsExcept(SdlWindow* keep) {
+    // `keep` and the pop-ups it hangs from (a submenu's parents) stay open.
+    std::vector<Uint32> chain;
+    for (SdlWindow* w = keep; w && chain.size() <= windows_.size(); w = FromSdlId(w->OwnerId())) {
+        chain.push_back(w->Id());
+    }
+    std::vector<sys::WindowHandle> doomed;
+    for (const auto& [id, window] : windows_) {
+        if (window->IsPopup() && window->IsShown() && window->Model() &&
+            std::find(chain.begin(), chain.end(), id) == chain.end()) {
+            doomed.push_back(window->Model()->GetHWND());
+        }
+    }
+    // Closing one pop-up may close others: look each up again.
+    for (sys::WindowHandle handle : doomed) {
+        if (CWindowWnd* popup = CWindowWnd::FromHandle(handle))
+            ui::DismissPopup(*popup);
+    }
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event) {
+    const std::uint16_t mods = KeyStateOf(SDL_GetModState());
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            if (SdlWindow* w = FromSdlId(event.motion.windowID); w && w->IsEnabled()) {
+                ui::MouseMove(*w->Model(), Point{event.motion.x, event.motion.y}, mods);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            SdlWindow* w = FromSdlId(event.button.windowID);
+            if (!w)
+                break;
+            DismissPopupsExcept(w);
+            w = FromSdlId(event.button.windowID);
+            if (!w)
+                break;
+            if (!w->IsEnabled()) {
+                // A press on a window behind its modal dialog brings the dialog up.
+                if (SdlWindow* dialog = InputTarget(w))
+                    dialog->BringToFront();
+                break;
+            }
+            Point pt{event.button.x, event.button.y};
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                if (event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+                    ui::DoubleClickAt(*w->Model(), pt, mods);
+                } else {
+                    ui::ButtonDown(*w->Model(), pt, mods);
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP:
+            if (SdlWindow* w = FromSdlId(event.button.windowID); w && w->IsEnabled()) {
+                Point pt{event.button.x, event.button.y};
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    ui::ButtonUp(*w->Model(), pt, mods);
+                } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                    ui::RightButtonUp(*w->Model(), pt, mods);
+                }
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (SdlWindow* w = FromSdlId(event.wheel.windowID); w && w->IsEnabled()) {
+                int notches = event.wheel.y;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                    notches = -notches;
+                if (notches == 0)
+                    break;
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                ui::Wheel(*w->Model(), Point{x, y}, notches, mods);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (SdlWindow* w = KeyboardTarget(event.key.windowID)) {
+                if (std::uint32_t vk = VirtualKeyOf(event.key.keysym.sym)) {
+                    ui::KeyDown(*w->Model(), vk, KeyStateOf(event.key.keysym.mod));
+                }
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (SdlWindow* w = KeyboardTarget(event.text.windowID)) {
+                ui::TextInput(*w->Model(), event.text.text);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+    SdlWindow* w = FromSdlId(event.windowID);
+    if (!w || !w->Model())
+        return;
+    CWindowWnd& model = *w->Model();
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            w->PresentAll();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // The window manager moved or resized it: the model follows.
+            Rect now = w->ScreenRect();
+            if (!(now == model.GetWindowRect()))
+                ui::MoveWindow(model, now);
+            if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                w->Invalidate(Rect{0, 0, 1 << 15, 1 << 15});
+            break;
+        }
+        case SDL_WINDOWEVENT_CLOSE:
+            ui::CloseWindow(model);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            ui::MouseLeave(model);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusLost_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!model.IsMinimized())
+                model.Minimize();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (model.IsMinimized())
+                model.Restore();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace quillon::skin::sdl

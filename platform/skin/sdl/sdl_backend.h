@@ -1,0 +1,83 @@
+#pragma once
+// The skin's window system on SDL2: one borderless SDL window per skin window,
+// painted by the software renderer into a canvas and copied to the screen only
+// where the model invalidated it. Real input becomes user actions. The UI
+// thread sleeps in the event wait until input, a posted message (the queue's
+// post hook pushes an SDL event) or the next due timer.
+//
+// With SDL's offscreen or dummy video driver there is no input to wait for, so
+// the wait is the message queue's own (which also follows the virtual clock):
+// the render test and the benchmarks run without a display.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/skin/backend.h"
+
+namespace quillon::skin::sdl {
+
+class SdlWindow;
+
+class SdlBackend final : public IWindowBackend {
+  public:
+    // Starts SDL's video; nullptr (and `error`) when there is no display.
+    // The calling thread becomes the UI thread.
+    static std::unique_ptr<SdlBackend> Create(std::string* error = nullptr);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    std::unique_ptr<INativeWindow> CreateNativeWindow(const NativeWindowParams& params) override;
+    std::unique_ptr<INativeTrayIcon> CreateTrayIcon(const TrayParams& params) override;
+    Rect WorkArea() const override;
+    Point CursorPos() const override;
+    void WaitForEvents(sys::Millis deadline) override;
+    bool DispatchEvents() override;
+    void Flush() override;
+
+    // What the program and its checks may look at.
+    const char* VideoDriver() const;
+    // How often the loop waited (one wait per loop turn).
+    std::uint64_t WaitCount() const { return waits_; }
+    // The window's painted client area (nullptr before it was first shown).
+    SDL_Surface* Canvas(const CWindowWnd& window) const;
+    // The client rectangle the last Flush repainted in `window` (empty: none).
+    Rect LastRepaint(const CWindowWnd& window) const;
+
+  private:
+    friend class SdlWindow;
+    struct WakeState;
+
+    SdlBackend();
+    bool Start(std::string* error);
+    SdlWindow* FromSdlId(Uint32 id) const;
+    SdlWindow* FromModel(const CWindowWnd& window) const;
+    void Register(SdlWindow* window);
+    void Unregister(SdlWindow* window);
+    std::uint64_t NextShowOrder() { return ++showCounter_; }
+    // The enabled window that takes input for `window`: itself, or the modal
+    // dialog (the newest shown, enabled window it owns, recursively).
+    SdlWindow* InputTarget(SdlWindow* window) const;
+    bool HasPendingEvents() const;
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    // The window that keyboard input goes to: the newest open pop-up, else
+    // the window with the keyboard focus.
+    SdlWindow* KeyboardTarget(Uint32 focusId) const;
+    // Closes the open pop-ups that are neither `keep` nor one of its owners.
+    void DismissPopupsExcept(SdlWindow* keep);
+
+    bool started_ = false;
+    bool nativeWait_ = true;  // false: the driver has no input (offscreen, dummy)
+    std::shared_ptr<WakeState> wake_;
+    std::map<Uint32, SdlWindow*> windows_;  // by SDL window id
+    std::uint64_t showCounter_ = 0;
+    std::uint64_t waits_ = 0;
+    bool focusLost_ = false;
+};
+
+}  // namespace quillon::skin::sdl

@@ -1,0 +1,250 @@
+#include "platform/skin/sdl/sdl_window.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/sdl/sdl_backend.h"
+#include "platform/skin/window.h"
+
+namespace quillon::skin::sdl {
+
+namespace {
+
+// What shows where the skin paints nothing.
+constexpr Color kWindowBackground = 0xFFF0F0F0;
+
+SDL_Rect ToSdl(const Rect& r) {
+    return SDL_Rect{r.left, r.top, r.Width(), r.Height()};
+}
+
+}  // namespace
+
+void SdlWindow::SurfaceDeleter::operator()(SDL_Surface* s) const {
+    if (s)
+        SDL_FreeSurface(s);
+}
+
+SdlWindow::SdlWindow(SdlBackend& backend, const NativeWindowParams& params, SDL_Window* window,
+                     Uint32 ownerId)
+    : backend_(&backend),
+      model_(params.window),
+      window_(window),
+      id_(SDL_GetWindowID(window)),
+      ownerId_(ownerId),
+      kind_(params.kind) {
+    SDL_SetWindowHitTest(window_, &SdlWindow::HitTest, this);
+    backend_->Register(this);
+}
+
+SdlWindow::~SdlWindow() {
+    if (backend_)
+        backend_->Unregister(this);
+    Release();
+}
+
+void SdlWindow::Release() {
+    DropCanvas();
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    backend_ = nullptr;
+}
+
+void SdlWindow::DropCanvas() {
+    painter_.reset();  // its textures belong to the renderer
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    canvas_.reset();
+}
+
+Rect SdlWindow::ClientRect() const {
+    int w = 0, h = 0;
+    if (window_)
+        SDL_GetWindowSize(window_, &w, &h);
+    return Rect{0, 0, w, h};
+}
+
+Rect SdlWindow::ScreenRect() const {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (window_) {
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+    }
+    return Rect{x, y, x + w, y + h};
+}
+
+void SdlWindow::Show(bool activate) {
+    if (!window_)
+        return;
+    if (!activate)
+        SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    SDL_ShowWindow(window_);
+    if (!activate)
+        SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+    if (activate && !IsPopup())
+        SDL_RaiseWindow(window_);
+    shown_ = true;
+    showOrder_ = backend_ ? backend_->NextShowOrder() : 0;
+    dirty_ = ClientRect();
+}
+
+void SdlWindow::Hide() {
+    if (!window_)
+        return;
+    SDL_HideWindow(window_);
+    shown_ = false;
+}
+
+void SdlWindow::Minimize() {
+    if (window_)
+        SDL_MinimizeWindow(window_);
+}
+
+void SdlWindow::Restore() {
+    if (window_)
+        SDL_RestoreWindow(window_);
+}
+
+void SdlWindow::BringToFront() {
+    if (window_)
+        SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::SetRect(const Rect& r) {
+    if (!window_)
+        return;
+    Rect now = ScreenRect();
+    if (now.left != r.left || now.top != r.top)
+        SDL_SetWindowPosition(window_, r.left, r.top);
+    if (now.Width() != r.Width() || now.Height() != r.Height()) {
+        SDL_SetWindowSize(window_, std::max(1, r.Width()), std::max(1, r.Height()));
+        dirty_ = ClientRect();
+    }
+}
+
+void SdlWindow::SetTopMost(bool topMost) {
+    if (window_)
+        SDL_SetWindowAlwaysOnTop(window_, topMost ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+}
+
+void SdlWindow::SetTitle(const std::string& utf8) {
+    if (window_)
+        SDL_SetWindowTitle(window_, utf8.c_str());
+}
+
+void SdlWindow::SetIcon(const std::string& pngPath) {
+    if (!window_ || pngPath.empty())
+        return;
+    if (SDL_Surface* icon = IMG_Load(pngPath.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void SdlWindow::SetRoundCorner(Size radius) {
+    roundCorner_ = radius;
+}
+
+void SdlWindow::SetCaptionArea(const Rect& clientRect) {
+    caption_ = clientRect;
+}
+
+void SdlWindow::Invalidate(const Rect& clientRect) {
+    dirty_ = UnionRect(dirty_, IntersectRect(clientRect, ClientRect()));
+}
+
+void SdlWindow::SetTextInput(bool active, const Rect& caret) {
+    if (active) {
+        SDL_Rect r = ToSdl(caret);
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+SDL_HitTestResult SdlWindow::HitTest(SDL_Window*, const SDL_Point* area, void* data) {
+    auto* self = static_cast<SdlWindow*>(data);
+    Point pt{area->x, area->y};
+    if (!self->model_ || !self->enabled_ || !self->caption_.Contains(pt.x, pt.y)) {
+        return SDL_HITTEST_NORMAL;
+    }
+    // Controls inside the caption (the close button) still take the press.
+    return self->model_->IsCaptionPoint(pt) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+void SdlWindow::EnsureCanvas(int w, int h) {
+    if (canvas_ && canvas_->w >= w && canvas_->h >= h)
+        return;
+    // The canvas only grows, so a window that shrinks and grows back keeps
+    // its painter and the painter's caches.
+    int cw = std::max(w, canvas_ ? canvas_->w : 0);
+    int ch = std::max(h, canvas_ ? canvas_->h : 0);
+    DropCanvas();
+    canvas_.reset(SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!canvas_)
+        return;
+    SDL_SetSurfaceBlendMode(canvas_.get(), SDL_BLENDMODE_NONE);
+    renderer_ = SDL_CreateSoftwareRenderer(canvas_.get());
+    if (!renderer_) {
+        canvas_.reset();
+        return;
+    }
+    painter_ = std::make_unique<SdlPainter>(renderer_);
+    dirty_ = Rect{0, 0, w, h};
+}
+
+void SdlWindow::Paint() {
+    if (!window_ || !shown_ || !model_)
+        return;
+    if (dirty_.Empty() && present_.Empty())
+        return;
+    Rect client = ClientRect();
+    if (client.Empty())
+        return;
+    EnsureCanvas(client.Width(), client.Height());
+    if (!painter_)
+        return;
+
+    lastRepaint_ = Rect{};
+    Rect dirty = IntersectRect(dirty_, client);
+    dirty_ = Rect{};
+    if (!dirty.Empty()) {
+        painter_->SetResourcePath(CPaintManagerUI::GetResourcePath());
+        painter_->PushClip(dirty);
+        painter_->FillRect(dirty, kWindowBackground);
+        model_->PaintClient(*painter_, dirty);
+        painter_->PopClip();
+        SDL_RenderFlush(renderer_);
+        lastRepaint_ = dirty;
+        present_ = UnionRect(present_, dirty);
+    }
+
+    Rect present = IntersectRect(present_, client);
+    present_ = Rect{};
+    if (present.Empty())
+        return;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen)
+        return;
+    SDL_Rect src = ToSdl(present);
+    SDL_Rect dst = src;
+    SDL_BlitSurface(canvas_.get(), &src, screen, &dst);
+    SDL_Rect update = ToSdl(present);
+    SDL_UpdateWindowSurfaceRects(window_, &update, 1);
+}
+
+void SdlWindow::PresentAll() {
+    present_ = ClientRect();
+}
+
+}  // namespace quillon::skin::sdl

@@ -1,0 +1,85 @@
+#pragma once
+// One skin window as an SDL window: borderless, painted by the software
+// renderer into a canvas that is copied to the window surface where it changed.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/skin/backend.h"
+#include "platform/skin/sdl/sdl_painter.h"
+
+namespace quillon::skin::sdl {
+
+class SdlBackend;
+
+class SdlWindow final : public INativeWindow {
+  public:
+    SdlWindow(SdlBackend& backend, const NativeWindowParams& params, SDL_Window* window,
+              Uint32 ownerId);
+    ~SdlWindow() override;
+
+    void Show(bool activate) override;
+    void Hide() override;
+    void Minimize() override;
+    void Restore() override;
+    void BringToFront() override;
+    void SetRect(const Rect& screenRect) override;
+    void SetTopMost(bool topMost) override;
+    void SetEnabled(bool enabled) override;
+    void SetTitle(const std::string& utf8) override;
+    void SetIcon(const std::string& pngPath) override;
+    void SetRoundCorner(Size radius) override;
+    void SetCaptionArea(const Rect& clientRect) override;
+    void Invalidate(const Rect& clientRect) override;
+    void SetTextInput(bool active, const Rect& caret) override;
+
+    // ---- for the backend ----
+    Uint32 Id() const { return id_; }
+    Uint32 OwnerId() const { return ownerId_; }
+    CWindowWnd* Model() const { return model_; }
+    WindowKind Kind() const { return kind_; }
+    bool IsPopup() const { return kind_ != WindowKind::kNormal; }
+    bool IsShown() const { return shown_; }
+    bool IsEnabled() const { return enabled_; }
+    std::uint64_t ShowOrder() const { return showOrder_; }
+    Rect ScreenRect() const;
+    // Repaints what was invalidated and copies it to the screen.
+    void Paint();
+    // The screen lost the window's pixels (exposed): copy the canvas again.
+    void PresentAll();
+    SDL_Surface* Canvas() const { return canvas_.get(); }
+    const Rect& LastRepaint() const { return lastRepaint_; }
+    // Drops every SDL resource (SDL is shutting down before the model).
+    void Release();
+
+  private:
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* s) const;
+    };
+    static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* area, void* data);
+    Rect ClientRect() const;
+    void EnsureCanvas(int w, int h);
+    void DropCanvas();
+
+    SdlBackend* backend_;
+    CWindowWnd* model_;
+    SDL_Window* window_;
+    Uint32 id_;
+    Uint32 ownerId_;
+    WindowKind kind_;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> canvas_;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlPainter> painter_;
+    Rect dirty_;    // to repaint
+    Rect present_;  // to copy to the screen
+    Rect lastRepaint_;
+    Rect caption_;
+    Size roundCorner_;
+    bool shown_ = false;
+    bool enabled_ = true;
+    std::uint64_t showOrder_ = 0;
+};
+
+}  // namespace quillon::skin::sdl
