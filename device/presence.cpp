@@ -58,8 +58,17 @@ StartupResult OpenDeviceAtStartup(DeviceContext& device, const AppConfig& config
                                   std::int32_t distanceOption, sys::WindowHandle mainWindow,
                                   const FirmwareCheckHooks& hooks,
                                   const std::filesystem::path& libraryFolder) {
+    const bool loaded = BindDeviceLibrary(device.library, libraryFolder);
+    StartupResult result = StartBoundDevice(device, config, distanceOption, mainWindow, hooks);
+    result.loaded = loaded;
+    return result;
+}
+
+StartupResult StartBoundDevice(DeviceContext& device, const AppConfig& config,
+                               std::int32_t distanceOption, sys::WindowHandle mainWindow,
+                               const FirmwareCheckHooks& hooks) {
     StartupResult result;
-    result.loaded = BindDeviceLibrary(device.library, libraryFolder);
+    result.loaded = device.library.module.Loaded();
     DeviceLibrary& lib = device.library;
     CallEntry(lib.Set_VIDPID, config.vid, config.pid);
     CallEntry(lib.Open_DevMonitor, mainWindow, kDeviceEventMessage, kPresenceMessage);

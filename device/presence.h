@@ -51,6 +51,11 @@ StartupResult OpenDeviceAtStartup(DeviceContext& device, const AppConfig& config
                                   const FirmwareCheckHooks& hooks,
                                   const std::filesystem::path& libraryFolder = {});
 
+// The same on an already bound library (start-up steps after the binding).
+StartupResult StartBoundDevice(DeviceContext& device, const AppConfig& config,
+                               std::int32_t distanceOption, sys::WindowHandle mainWindow,
+                               const FirmwareCheckHooks& hooks);
+
 // Message 1326: wParam 1 arrival, 0 removal, anything else nothing.
 DeviceEventResult OnPresenceMessage(DeviceContext& device, std::uintptr_t wParam,
                                     ProfileData& activeProfile);
