@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/profile_defaults.h"
+#include "platform/system/debug_output.h"
 #include "tests/data/test_folder.h"
 
 namespace quillon {
@@ -120,6 +121,27 @@ TEST(AppConfig, ReadsFileAndDefaultProfileFromProgramFolder) {
     EXPECT_EQ(config.buttonTable[1], (std::array<std::uint8_t, 5>{1, 2, 3, 4, 1}));
     EXPECT_EQ(config.distanceValues, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Bytes(defaultProfile), Bytes(image));
+}
+
+TEST(AppConfig, TracesTheExpectedVersion) {
+    // The debug output is set up once per process from QUILLON_DEBUG; CTest runs
+    // each test in its own process, so the variable set here is the one seen.
+    TestFolder folder;
+    const auto trace = folder.path() / "trace.txt";
+    if (std::getenv("QUILLON_DEBUG") != nullptr) {
+        GTEST_SKIP() << "QUILLON_DEBUG is set by the caller";
+    }
+    setenv("QUILLON_DEBUG", trace.c_str(), 1);
+    if (!sys::DebugOutputEnabled()) {
+        unsetenv("QUILLON_DEBUG");
+        GTEST_SKIP() << "debug output was set up earlier in this process";
+    }
+    folder.Write("Data.ini", std::string_view("[Default]\nVer_H=2\nVer_L=1b\n"));
+    ReadAppConfig(folder.path());
+    unsetenv("QUILLON_DEBUG");
+    const auto bytes = folder.Read("trace.txt");
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_NE(text.find("m_iVer_H_: 02, m_iVer_L_: 01\r\n"), std::string::npos) << text;
 }
 
 TEST(DefaultProfile, ShortLongAndMissingImages) {
