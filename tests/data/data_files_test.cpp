@@ -304,7 +304,7 @@ TEST(Libraries, LookupsIgnoreCase) {
     EXPECT_EQ(MacroAt(macros, 2), nullptr);
     EXPECT_TRUE(DirNameExists(macros, u"alpha"));
     EXPECT_FALSE(DirNameExists(macros, u"alph"));
-    EXPECT_TRUE(ItemExists(macros, u"Alpha", u"STRASSE") == false);
+    EXPECT_FALSE(ItemExists(macros, u"Alpha", u"STRASSE"));
     EXPECT_TRUE(ItemExists(macros, u"alpha", u"STRAẞE"));
     EXPECT_FALSE(ItemExists(macros, u"beta", u"straße"));
 
