@@ -11,8 +11,8 @@ packages=(
   libhidapi-dev libudev-dev
   libxkbcommon-dev xkb-data
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
-  libdbus-1-dev
-  xvfb xauth
+  libdbus-1-dev dbus-daemon
+  xvfb xauth imagemagick xdotool
 )
 
 missing=()

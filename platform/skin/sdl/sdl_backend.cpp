@@ -63,6 +63,11 @@ bool SdlBackend::Start(std::string* error) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_StopTextInput();  // on only while an edit field has the focus
     wake_->eventType = SDL_RegisterEvents(1);
+    // A task wakes either wait: the SDL one and the message queue's.
+    tasks_ = std::make_shared<UiTasks>([state = wake_, queue = &sys::ThisThreadQueue()] {
+        state->Wake();
+        queue->Wake();
+    });
     if (nativeWait_ && wake_->eventType != static_cast<Uint32>(-1)) {
         sys::ThisThreadQueue().SetPostHook([state = wake_] { state->Wake(); });
     }
@@ -70,6 +75,8 @@ bool SdlBackend::Start(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
+    if (tasks_)
+        tasks_->Close();
     wake_->alive = false;
     if (nativeWait_)
         sys::ThisThreadQueue().SetPostHook(nullptr);
@@ -151,7 +158,7 @@ std::unique_ptr<INativeWindow> SdlBackend::CreateNativeWindow(const NativeWindow
 }
 
 std::unique_ptr<INativeTrayIcon> SdlBackend::CreateTrayIcon(const TrayParams& params) {
-    return CreateDesktopTrayIcon(params);
+    return CreateDesktopTrayIcon(params, tasks_);
 }
 
 Rect SdlBackend::WorkArea() const {
@@ -208,6 +215,8 @@ bool SdlBackend::DispatchEvents() {
         HandleEvent(event);
         any = true;
     }
+    if (tasks_->RunPending())
+        any = true;
     // The user went to another program: open menus and drop-downs close.
     if (focusLost_ && SDL_GetKeyboardFocus() == nullptr)
         DismissPopupsExcept(nullptr);

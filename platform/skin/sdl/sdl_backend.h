@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/skin/backend.h"
+#include "platform/skin/sdl/ui_tasks.h"
 
 namespace quillon::skin::sdl {
 
@@ -47,6 +48,8 @@ class SdlBackend final : public IWindowBackend {
     SDL_Surface* Canvas(const CWindowWnd& window) const;
     // The client rectangle the last Flush repainted in `window` (empty: none).
     Rect LastRepaint(const CWindowWnd& window) const;
+    // Runs work on the UI thread at its next dispatch; callable from any thread.
+    const std::shared_ptr<UiTasks>& Tasks() const { return tasks_; }
 
   private:
     friend class SdlWindow;
@@ -74,6 +77,7 @@ class SdlBackend final : public IWindowBackend {
     bool started_ = false;
     bool nativeWait_ = true;  // false: the driver has no input (offscreen, dummy)
     std::shared_ptr<WakeState> wake_;
+    std::shared_ptr<UiTasks> tasks_;
     std::map<Uint32, SdlWindow*> windows_;  // by SDL window id
     std::uint64_t showCounter_ = 0;
     std::uint64_t waits_ = 0;
