@@ -43,6 +43,7 @@ class ApplyWorker {
     // requests that were not started are dropped.
     void Stop();
     sys::ThreadId ThreadId() const { return threadId_; }
+    std::thread::id NativeThreadId() const { return thread_.get_id(); }
 
     // The profile of the previous apply (at start-up: the active one as loaded).
     void SetAppliedProfile(const ProfileData& profile);

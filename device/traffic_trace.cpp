@@ -45,7 +45,10 @@ DeviceLibrary TraceDeviceLibrary(const DeviceLibrary& inner, TraceSink sink) {
 }
 
 void TracingClock::Sleep(sys::Millis ms) {
-    sink_("wait " + std::to_string(ms));
+    const std::thread::id only = only_.load();
+    if (only == std::thread::id{} || only == std::this_thread::get_id()) {
+        sink_("wait " + std::to_string(ms));
+    }
     inner_.Sleep(ms);
 }
 

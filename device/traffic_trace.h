@@ -7,10 +7,12 @@
 //   wait N                    a wait of N ms
 // Hex digits are lowercase, results decimal.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "device/device_library.h"
 #include "platform/system/clock.h"
@@ -25,10 +27,12 @@ std::string HexBytes(std::span<const std::uint8_t> bytes);
 // entry points are passed through. A missing entry point stays missing.
 DeviceLibrary TraceDeviceLibrary(const DeviceLibrary& inner, TraceSink sink);
 
-// Passes every call to `inner`; each Sleep is traced first.
+// Passes every call to `inner`; each Sleep is traced first (only those of one
+// thread once TraceOnly is called: the libraries share the clock).
 class TracingClock final : public sys::Clock {
-public:
+  public:
     TracingClock(sys::Clock& inner, TraceSink sink) : inner_(inner), sink_(std::move(sink)) {}
+    void TraceOnly(std::thread::id thread) { only_ = thread; }
     sys::Millis Now() const override { return inner_.Now(); }
     void Sleep(sys::Millis ms) override;
     bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
@@ -36,9 +40,10 @@ public:
         return inner_.WaitUntil(cv, lock, deadline, ready);
     }
 
-private:
+  private:
     sys::Clock& inner_;
     TraceSink sink_;
+    std::atomic<std::thread::id> only_{};
 };
 
 }  // namespace quillon

@@ -51,5 +51,7 @@ std::size_t FindProfile(const ProfileSet& set, const std::string& which);
 void RegisterConfigCommands(CLI::App& app, CtlContext& ctx);
 // profiles, show
 void RegisterProfileCommands(CLI::App& app, CtlContext& ctx);
+// apply, status
+void RegisterDeviceCommands(CLI::App& app, CtlContext& ctx);
 
 }  // namespace quillon::ctl

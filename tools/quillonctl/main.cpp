@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
     RegisterConfigCommands(app, ctx);
     RegisterProfileCommands(app, ctx);
+    RegisterDeviceCommands(app, ctx);
 
     try {
         app.parse(argc, argv);
