@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/skin/sdl/key_map.h"
+#include "platform/skin/sdl/sdl_painter.h"
 #include "platform/skin/sdl/sdl_tray.h"
 #include "platform/skin/sdl/sdl_window.h"
 #include "platform/skin/user_actions.h"
@@ -82,6 +83,11 @@ SdlBackend::~SdlBackend() {
         sys::ThisThreadQueue().SetPostHook(nullptr);
     if (&GetBackend() == this)
         SetBackend(nullptr);
+    measurer_.reset();
+    if (measureRenderer_)
+        SDL_DestroyRenderer(measureRenderer_);
+    if (measureSurface_)
+        SDL_FreeSurface(measureSurface_);
     // Windows the model still holds lose their SDL side before SDL goes.
     for (auto& [id, window] : windows_)
         window->Release();
@@ -120,6 +126,24 @@ SdlWindow* SdlBackend::FromModel(const CWindowWnd& model) const {
 SDL_Surface* SdlBackend::Canvas(const CWindowWnd& window) const {
     SdlWindow* w = FromModel(window);
     return w ? w->Canvas() : nullptr;
+}
+
+bool SdlBackend::SaveCanvas(const CWindowWnd& window, const std::string& pngPath) const {
+    SdlWindow* w = FromModel(window);
+    SDL_Surface* canvas = w ? w->Canvas() : nullptr;
+    if (!canvas)
+        return false;
+    // The canvas may be larger than the window: save the client part only.
+    Rect client = w->ScreenRect();
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, client.Width(), client.Height(), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (!shot)
+        return false;
+    SDL_Rect part{0, 0, client.Width(), client.Height()};
+    SDL_BlitSurface(canvas, &part, shot, nullptr);
+    bool ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    return ok;
 }
 
 Rect SdlBackend::LastRepaint(const CWindowWnd& window) const {
@@ -232,6 +256,18 @@ void SdlBackend::Flush() {
         if (SdlWindow* window = FromSdlId(id))
             window->Paint();
     }
+}
+
+Size SdlBackend::MeasureText(std::string_view utf8, const FontSpec& font, int width) {
+    if (!measurer_) {
+        measureSurface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (measureSurface_)
+            measureRenderer_ = SDL_CreateSoftwareRenderer(measureSurface_);
+        if (!measureRenderer_)
+            return IWindowBackend::MeasureText(utf8, font, width);
+        measurer_ = std::make_unique<SdlPainter>(measureRenderer_);
+    }
+    return measurer_->MeasureText(utf8, font, width);
 }
 
 SdlWindow* SdlBackend::InputTarget(SdlWindow* window) const {

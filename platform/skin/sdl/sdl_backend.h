@@ -22,6 +22,7 @@
 namespace quillon::skin::sdl {
 
 class SdlWindow;
+class SdlPainter;
 
 class SdlBackend final : public IWindowBackend {
   public:
@@ -39,6 +40,8 @@ class SdlBackend final : public IWindowBackend {
     void WaitForEvents(sys::Millis deadline) override;
     bool DispatchEvents() override;
     void Flush() override;
+    // Measures with the fonts that paint (menus and auto-sized labels fit).
+    Size MeasureText(std::string_view utf8, const FontSpec& font, int width) override;
 
     // What the program and its checks may look at.
     const char* VideoDriver() const;
@@ -46,6 +49,8 @@ class SdlBackend final : public IWindowBackend {
     std::uint64_t WaitCount() const { return waits_; }
     // The window's painted client area (nullptr before it was first shown).
     SDL_Surface* Canvas(const CWindowWnd& window) const;
+    // Writes the window's client area as last painted to a PNG file.
+    bool SaveCanvas(const CWindowWnd& window, const std::string& pngPath) const;
     // The client rectangle the last Flush repainted in `window` (empty: none).
     Rect LastRepaint(const CWindowWnd& window) const;
     // Runs work on the UI thread at its next dispatch; callable from any thread.
@@ -78,6 +83,10 @@ class SdlBackend final : public IWindowBackend {
     bool nativeWait_ = true;  // false: the driver has no input (offscreen, dummy)
     std::shared_ptr<WakeState> wake_;
     std::shared_ptr<UiTasks> tasks_;
+    // Text measuring outside of painting: a painter on a one-pixel surface.
+    SDL_Surface* measureSurface_ = nullptr;
+    SDL_Renderer* measureRenderer_ = nullptr;
+    std::unique_ptr<SdlPainter> measurer_;
     std::map<Uint32, SdlWindow*> windows_;  // by SDL window id
     std::uint64_t showCounter_ = 0;
     std::uint64_t waits_ = 0;

@@ -1,0 +1,146 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/resource_manager.h"
+#include "platform/skin/sdl/sdl_backend.h"
+#include "platform/skin/slider.h"
+#include "platform/skin/user_actions.h"
+#include "tools/skin_gallery/gallery_window.h"
+
+namespace quillon::skin::sdl {
+namespace {
+
+constexpr Color kButton = 0xFF3A7BD5;
+constexpr Color kButtonHot = 0xFF5A95E5;
+constexpr Color kButtonDisabled = 0xFFB7C0CC;
+constexpr Color kCaption = 0xFF22324A;
+constexpr Color kOptionIdle = 0xFFFFFFFF;
+constexpr Color kSliderThumb = 0xFF22324A;
+
+// The gallery drawn by the SDL backend with SDL's offscreen driver: real
+// windows, real painting, no display.
+class GalleryRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        std::string error;
+        backend_ = SdlBackend::Create(&error);
+        ASSERT_NE(backend_, nullptr) << error;
+        SetBackend(backend_.get());
+        CPaintManagerUI::SetResourcePath(QUILLON_GALLERY_SOURCE_DIR);
+        CResourceManager::GetInstance()->LoadLanguage(std::string(QUILLON_GALLERY_SOURCE_DIR) +
+                                                      "/Language/lan.xml");
+        window_ = std::make_unique<gallery::CGalleryWnd>();
+        ASSERT_NE(window_->Create(0, "gallery", WS_POPUP, 0), 0u);
+        window_->ShowWindow();
+        backend_->Flush();
+        ASSERT_NE(backend_->Canvas(*window_), nullptr);
+    }
+    void TearDown() override {
+        if (window_ && window_->IsWindow()) {
+            window_->DestroyWindow();
+            ui::PumpPending();
+        }
+        window_.reset();
+        CPaintManagerUI::Term();
+        SetBackend(nullptr);
+        backend_.reset();
+    }
+
+    Color Pixel(int x, int y) const {
+        SDL_Surface* canvas = backend_->Canvas(*window_);
+        auto* row = static_cast<const Uint8*>(canvas->pixels) + y * canvas->pitch;
+        return reinterpret_cast<const Uint32*>(row)[x] | 0xFF000000u;
+    }
+    CControlUI* Control(const char* name) const {
+        CControlUI* c = ui::Find(*window_, name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // A point inside the control clear of its text and rounded corners.
+    Color Inside(const char* name) const {
+        const Rect& r = Control(name)->GetPos();
+        return Pixel(r.left + 5, r.top + r.Height() / 2);
+    }
+    int CountColour(const Rect& area, Color c) const {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                n += Pixel(x, y) == c;
+        return n;
+    }
+
+    std::unique_ptr<SdlBackend> backend_;
+    std::unique_ptr<gallery::CGalleryWnd> window_;
+};
+
+TEST_F(GalleryRenderTest, ControlsShowTheirLooks) {
+    EXPECT_EQ(Inside("plain_btn"), kButton);
+    EXPECT_EQ(Inside("disabled_btn"), kButtonDisabled);
+    EXPECT_EQ(Inside("opt_1"), kButton);  // selected
+    EXPECT_EQ(Inside("opt_2"), kOptionIdle);
+
+    // The title's text draws inside its label, on the caption colour.
+    const Rect& title = Control("title_lbl")->GetPos();
+    int ink = title.Width() * title.Height() - CountColour(title, kCaption);
+    EXPECT_GT(ink, 100);
+    // Between the title and the caption buttons the bar is plain.
+    const Rect& min = Control("min_btn")->GetPos();
+    EXPECT_EQ(CountColour(Rect{title.right, title.top, min.left, title.bottom}, kCaption),
+              (min.left - title.right) * title.Height());
+
+    // A click selects the other option of the group; the looks follow.
+    ASSERT_TRUE(ui::Click(*window_, "opt_2"));
+    ui::PumpPending();
+    backend_->Flush();
+    EXPECT_EQ(Inside("opt_2"), kButton);
+    EXPECT_EQ(Inside("opt_1"), kOptionIdle);
+}
+
+TEST_F(GalleryRenderTest, SliderThumbSitsAtItsValue) {
+    auto* slider = dynamic_cast<CSliderUI*>(Control("demo_slider"));
+    ASSERT_NE(slider, nullptr);
+    auto thumbCentre = [&] {
+        const Rect& r = slider->GetPos();
+        long sum = 0, n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (Pixel(x, y) == kSliderThumb) {
+                    sum += x;
+                    ++n;
+                }
+        return n ? static_cast<int>(sum / n) : -1;
+    };
+    const Rect& r = slider->GetPos();
+    const int travel = r.Width() - slider->GetThumbSize().cx;
+    const int start = r.left + slider->GetThumbSize().cx / 2;
+    EXPECT_NEAR(thumbCentre(), start + travel * 40 / 100, 2);
+
+    ASSERT_TRUE(ui::SlideTo(*window_, "demo_slider", 80));
+    ui::PumpPending();
+    backend_->Flush();
+    EXPECT_NEAR(thumbCentre(), start + travel * 80 / 100, 2);
+    EXPECT_EQ(Control("slider_value_lbl")->GetText(), "80");
+}
+
+TEST_F(GalleryRenderTest, HoverRepaintsOnlyTheControl) {
+    const Rect& button = Control("plain_btn")->GetPos();
+    ui::MouseMove(*window_, Point{button.left + 5, button.top + button.Height() / 2});
+    ui::PumpPending();
+    backend_->Flush();
+    EXPECT_EQ(Inside("plain_btn"), kButtonHot);
+    Rect repainted = backend_->LastRepaint(*window_);
+    EXPECT_FALSE(repainted.Empty());
+    EXPECT_LE(repainted.Width() * repainted.Height(), 4 * button.Width() * button.Height());
+
+    // Nothing changed: nothing is painted again.
+    backend_->Flush();
+    EXPECT_TRUE(backend_->LastRepaint(*window_).Empty());
+}
+
+}  // namespace
+}  // namespace quillon::skin::sdl
