@@ -1,8 +1,12 @@
 #include "device/apply_worker.h"
 
+#include <sys/prctl.h>
+
 #include <future>
 
 namespace quillon {
+
+void UsePreciseWaits() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 ApplyWorker::ApplyWorker(DeviceContext& device, sys::WindowHandle mainWindow,
                          sys::PointerSettings* settings)
@@ -62,6 +66,7 @@ std::uint64_t ApplyWorker::RequestApply(ApplyRequest request) {
 }
 
 void ApplyWorker::Run(std::promise<sys::ThreadId>* started) {
+    UsePreciseWaits();
     sys::MessageQueue& queue = sys::ThisThreadQueue();
     started->set_value(queue.Id());
     sys::Message message;

@@ -28,6 +28,10 @@ inline constexpr std::uint32_t kApplyDoneMessage = sys::kUserMessage + 0x250;
 inline constexpr std::intptr_t kApplyDoneSent = 1;
 inline constexpr std::intptr_t kApplyDoneSaved = 2;
 
+// Asks the kernel to wake the calling thread on time from its waits (no timer
+// slack): an apply is a chain of short mandated waits whose lateness adds up.
+void UsePreciseWaits();
+
 class ApplyWorker {
   public:
     // `settings` null: the process-wide pointer settings backend.
