@@ -535,4 +535,29 @@ TEST_F(SimMouse, TransfersNeedTheirChannelAndAreLogged) {
     EXPECT_EQ(calls[2].result, 0);
 }
 
+// The same library without PELMONT_DEVICE: hidapi over hidraw, here without
+// any such mouse.
+class RealLibrary : public SimMouse {};
+
+TEST_F(RealLibrary, LooksForTheMouseOverHidrawAndSaysWhenItIsNotThere) {
+    Unload();
+    unsetenv("PELMONT_DEVICE");
+    Load();
+    EXPECT_STREQ(Pelmont_Backend_(), "real");
+    ASSERT_EQ(Set_VIDPID_(0xFFFF, 0xFFFE), 1);  // ids no device has
+    EXPECT_EQ(Set_VIDPID_(0x10000, 1), 0);
+    ASSERT_EQ(Open_DevMonitor_(window_, kEventMessage, kPresenceMessage), 1);
+    EXPECT_EQ(Pelmont_Status_(), PELMONT_ABSENT);
+    EXPECT_EQ(Open_FeatureDevice_(), 0);
+    EXPECT_EQ(Open_ReportDevice_(), 0);
+    EXPECT_NE(std::string(Pelmont_LastError_()).find("no mouse ffff:fffe"), std::string::npos)
+        << Pelmont_LastError_();
+    EXPECT_EQ(Set(Command({0x01, 0x08})), 0);
+    PelmontSimState state{};
+    EXPECT_EQ(Sim_GetState_(&state), 0);
+    EXPECT_EQ(Sim_PressDpiButton_(), 0);
+    EXPECT_TRUE(Posted().empty());
+    // Unloading stops the watcher thread (checked by the unload in TearDown).
+}
+
 }  // namespace
