@@ -112,6 +112,7 @@ class SimMouse : public ::testing::Test {
         BIND(Sim_Plug);
         BIND(Sim_FailTransfer);
         BIND(Sim_SetVersion);
+        BIND(Sim_Reset);
         BIND(Sim_Reload);
         BIND(Sim_Flush);
 #undef BIND
@@ -208,6 +209,7 @@ class SimMouse : public ::testing::Test {
     decltype(&::Sim_Plug) Sim_Plug_ = nullptr;
     decltype(&::Sim_FailTransfer) Sim_FailTransfer_ = nullptr;
     decltype(&::Sim_SetVersion) Sim_SetVersion_ = nullptr;
+    decltype(&::Sim_Reset) Sim_Reset_ = nullptr;
     decltype(&::Sim_Reload) Sim_Reload_ = nullptr;
     decltype(&::Sim_Flush) Sim_Flush_ = nullptr;
 };
@@ -533,6 +535,31 @@ TEST_F(SimMouse, TransfersNeedTheirChannelAndAreLogged) {
     EXPECT_EQ(calls[2].kind, PELMONT_CALL_WRITE);
     EXPECT_EQ(calls[2].length, 32);
     EXPECT_EQ(calls[2].result, 0);
+}
+
+TEST_F(SimMouse, ResetGivesTheFactoryMouseBack) {
+    const Bytes factory = Settings(State());  // no state file yet
+    Open();
+    ASSERT_EQ(Block(0x12, 1, Payload(64, 7)), 1);
+    ASSERT_EQ(Set(Command({0x01, 0x01})), 1);
+    ASSERT_EQ(Sim_Unplug_(), 1);
+    Posted();
+
+    ASSERT_EQ(Sim_Reset_(), 1);
+    const PelmontSimState s = State();
+    EXPECT_EQ(Settings(s), factory);
+    EXPECT_EQ(s.plugged, 1);
+    EXPECT_EQ(s.transfers, 0u);
+    EXPECT_EQ(s.rejected, 0u);
+    PelmontCall calls[4];
+    EXPECT_EQ(Pelmont_CallLog_(calls, 4), 0);
+    const auto posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, kPresenceMessage);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    // Written at once: a power cycle keeps the factory settings.
+    ASSERT_EQ(Sim_Reload_(), 1);
+    EXPECT_EQ(Settings(State()), factory);
 }
 
 // The same library without PELMONT_DEVICE: hidapi over hidraw, here without
