@@ -42,8 +42,13 @@ class FakeDevice {
                 return 0;
             }
             if (buffer[0] == 0x8B) {
+                unsigned sum = buffer[0];
                 for (int i = 1; i < 7; ++i) {
                     buffer[i] = register3[i];
+                    sum += buffer[i];
+                }
+                if (sealReplies) {
+                    buffer[7] = static_cast<std::uint8_t>(0xFF - sum);
                 }
             } else if (buffer[0] == 0x80) {
                 buffer[1] = versionHigh;
@@ -69,6 +74,7 @@ class FakeDevice {
     std::set<int> failing;  // 1-based numbers of SetFeature/GetFeature/WriteUSB calls that fail
     bool failAll = false;
     std::uint8_t register3[7] = {0, 0x11, 0x22, 0x0F, 0x33, 0x44, 0x55};
+    bool sealReplies = false;  // the register reply carries its own checksum
     std::uint8_t versionHigh = 1;
     std::uint8_t versionLow = 5;
     int transfers = 0;
