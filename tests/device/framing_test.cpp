@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
+
+#include "device/settings_commands.h"
 
 #include "fake_device.h"
 
@@ -120,6 +123,87 @@ TEST(Framing, ReadBackKeepsThePrototypeWhenTheMouseDoesNotAnswer) {
         int result = 1;
         EXPECT_EQ(ReadBack(fake.context, request, prototype, &result), prototype);
         EXPECT_EQ(result, 0);
+    }
+}
+
+// Whether another thread could take the transfer lock right now.
+bool OtherThreadCanLock(DeviceContext& device) {
+    bool locked = false;
+    std::thread([&] {
+        locked = device.transferMutex.try_lock();
+        if (locked) {
+            device.transferMutex.unlock();
+        }
+    }).join();
+    return locked;
+}
+
+TEST(Framing, BlocksAndReadBacksHoldTheTransferLockThroughout) {
+    FakeDevice fake;
+    auto clock = fake.UseClock();
+    std::vector<bool> free;
+    auto write = fake.context.library.WriteUSB;
+    fake.context.library.WriteUSB = [&](unsigned char* b, int n) {
+        free.push_back(OtherThreadCanLock(fake.context));
+        return write(b, n);
+    };
+    auto get = fake.context.library.GetFeature;
+    fake.context.library.GetFeature = [&](unsigned char* b, int n) {
+        free.push_back(OtherThreadCanLock(fake.context));
+        return get(b, n);
+    };
+    const std::vector<std::uint8_t> payload(128, 7);
+    SendBlock(fake.context, BuildCommand(0x13, 1, 0x80), payload, kUploadPageWaits);
+    SendDistanceOption(fake.context, 1);
+    EXPECT_EQ(free, std::vector<bool>(5, false));
+    EXPECT_TRUE(OtherThreadCanLock(fake.context));
+}
+
+TEST(Framing, AnotherThreadsCommandsNeverCutIntoABlock) {
+    FakeDevice fake;
+    sys::VirtualClock virtualClock;  // untraced: both threads wait on it
+    sys::ScopedClock clock(virtualClock);
+    std::mutex linesMutex;
+    Lines lines;
+    const auto record = [&](const char* what, const unsigned char* b) {
+        {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(std::string(what) + HexBytes({b, 1}));
+        }
+        std::this_thread::yield();  // give the other thread its chance to cut in
+    };
+    fake.context.library.SetFeature = [&](unsigned char* b, int) {
+        record("set ", b);
+        return 1;
+    };
+    fake.context.library.GetFeature = [&](unsigned char* b, int) {
+        record("get ", b);
+        return 1;
+    };
+    fake.context.library.WriteUSB = [&](unsigned char* b, int) {
+        record("write ", b);
+        return 1;
+    };
+    const std::vector<std::uint8_t> payload(128, 0x5A);
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) {
+            SendBlock(fake.context, BuildCommand(0x13, 1, 0x80), payload, kUploadPageWaits);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        SendDistanceOption(fake.context, 1);
+    }
+    worker.join();
+    ASSERT_EQ(lines.size(), 300u * 5 + 300u * 3);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "set 13") {
+            for (std::size_t p = 1; p <= 4; ++p) {
+                ASSERT_EQ(lines[i + p], "write 5a") << "at " << i;
+            }
+        } else if (lines[i] == "set 83") {
+            ASSERT_EQ(lines[i + 1], "get 8b") << "at " << i;
+            ASSERT_EQ(lines[i + 2], "set 03") << "at " << i;
+        }
     }
 }
 
