@@ -180,7 +180,8 @@ int Sim_FailTransfer(int n);
 int Sim_SetVersion(unsigned high, unsigned low);
 // Factory settings, plugged in, counters and call log cleared; written to the state file.
 int Sim_Reset();
-// Drops the settings in memory and reads them back from the state file (a power cycle).
+// Drops the settings in memory, unwritten changes included, and reads the
+// state file as it is now (another process may have written it).
 int Sim_Reload();
 // Writes the state file now.
 int Sim_Flush();

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint16_t kVendorUsagePage = 0xFF00;
 constexpr int kMaxReport = 64;
+constexpr int kHotplugSafetyMillis = 30000;
 
 std::string Ids(std::uint16_t vendorId, std::uint16_t productId) {
     char text[16];
@@ -312,8 +313,9 @@ void RealBackend::StopWatcher() {
 void RealBackend::WatchLoop() {
     while (!watcherStop_) {
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {hotplug_ ? hotplug_->Fd() : -1, POLLIN, 0}};
-        // With udev, wait for its events; without, look again every pollMillis_.
-        const int ready = poll(fds, 2, hotplug_ ? -1 : pollMillis_);
+        // With udev, wait for its events (and look now and then in case one
+        // was lost); without, look again every pollMillis_.
+        const int ready = poll(fds, 2, hotplug_ ? kHotplugSafetyMillis : pollMillis_);
         if (watcherStop_) {
             break;
         }
