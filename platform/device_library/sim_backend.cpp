@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -27,12 +26,17 @@ namespace fs = std::filesystem;
 constexpr auto kFlushQuiet = std::chrono::milliseconds(100);
 constexpr std::size_t kMaxInputReports = 16;
 
-std::optional<std::vector<std::uint8_t>> ReadFile(const fs::path& path) {
+// At most `limit` bytes: a state file is small, and whatever the path names
+// must not be read whole.
+std::optional<std::vector<std::uint8_t>> ReadFile(const fs::path& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::uint8_t> bytes(limit);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 // Temporary file beside the target, flushed to disk, then renamed over it: a
@@ -133,7 +137,8 @@ void SimBackend::LoadLocked() {
     if (statePath_.empty()) {
         return;
     }
-    const auto image = ReadFile(statePath_);
+    // One byte more than an image: a longer file is refused, not cut to size.
+    const auto image = ReadFile(statePath_, SimFirmware::kImageSize + 1);
     if (image && !firmware_.LoadSettings(*image)) {
         lastError_ = "the simulated mouse's state file " + statePath_.string() +
                      " is not one; factory settings instead";

@@ -43,9 +43,9 @@ constexpr std::size_t SettingsSize() {
     return n;
 }
 
-constexpr std::size_t kImageSize = sizeof kMagic + 1 + SettingsSize();
-
 }  // namespace
+
+const std::size_t SimFirmware::kImageSize = sizeof kMagic + 1 + SettingsSize();
 
 void SimFirmware::FactoryReset() {
     PelmontSimState& s = state_;

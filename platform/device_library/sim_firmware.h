@@ -35,6 +35,9 @@ class SimFirmware {
     MouseEvent PressRate();
     MouseEvent PressMode();
 
+    // Bytes of a state file image.
+    static const std::size_t kImageSize;
+
     // The settings as the state file stores them, and back. Load refuses
     // anything that is not such an image and keeps the settings then.
     std::vector<std::uint8_t> SaveSettings() const;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -409,10 +410,38 @@ TEST_F(SimMouse, ADamagedStateFileGivesFactorySettings) {
     ASSERT_EQ(Sim_Reload_(), 1);
     EXPECT_EQ(State().buttonSet, 2);  // read back from the file
 
-    std::ofstream(StatePath(), std::ios::binary | std::ios::trunc) << "QSIM but cut short";
-    ASSERT_EQ(Sim_Reload_(), 1);
-    EXPECT_EQ(Settings(State()), factory);
-    EXPECT_NE(std::string(Pelmont_LastError_()).find("state file"), std::string::npos);
+    std::ifstream in(StatePath(), std::ios::binary);
+    const Bytes image((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(image.size(), 100u);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"cut short", Bytes(image.begin(), image.end() - 1)},
+        {"one byte too many",
+         [&] {
+             Bytes b = image;
+             b.push_back(0);
+             return b;
+         }()},
+        {"another magic",
+         [&] {
+             Bytes b = image;
+             b[0] ^= 0xFF;
+             return b;
+         }()},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(StatePath(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.file.data()),
+                   static_cast<std::streamsize>(c.file.size()));
+        ASSERT_EQ(Sim_Reload_(), 1);
+        EXPECT_EQ(Settings(State()), factory);
+        EXPECT_NE(std::string(Pelmont_LastError_()).find("state file"), std::string::npos);
+    }
 }
 
 TEST_F(SimMouse, ButtonsChangeTheMouseAndPostEvents) {
