@@ -21,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long the settings must stay unchanged before they are written: one
-// apply is a burst of commands a few tens of milliseconds apart.
-constexpr auto kFlushQuiet = std::chrono::milliseconds(100);
 constexpr std::size_t kMaxInputReports = 16;
 
 // At most `limit` bytes: a state file is small, and whatever the path names
@@ -109,7 +106,8 @@ SimOptions SimOptionsFromEnvironment() {
     return options;
 }
 
-SimBackend::SimBackend(SimOptions options) : statePath_(std::move(options.statePath)) {
+SimBackend::SimBackend(SimOptions options)
+    : statePath_(std::move(options.statePath)), flushQuiet_(options.flushQuietMillis) {
     std::lock_guard lock(mutex_);
     LoadLocked();
     firmware_.state().plugged = options.plugged ? 1 : 0;
@@ -166,7 +164,7 @@ void SimBackend::FlushLoop() {
         // Wait until the burst of changes ends (real time: the mouse's own pace).
         for (std::uint64_t seen = changes_ - 1; !stopping_ && seen != changes_;) {
             seen = changes_;
-            flushCv_.wait_for(lock, kFlushQuiet, [&] { return stopping_ || changes_ != seen; });
+            flushCv_.wait_for(lock, flushQuiet_, [&] { return stopping_ || changes_ != seen; });
         }
         if (stopping_) {
             return;  // the destructor writes what is left

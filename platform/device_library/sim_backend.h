@@ -4,6 +4,7 @@
 // plugging like the real library, and keeping its settings in a state file
 // as the mouse keeps them in flash.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,9 @@ struct SimOptions {
     // A firmware version to flash at start (PELMONT_SIM_VERSION).
     int versionHigh = -1;
     int versionLow = -1;
+    // How long the settings must stay unchanged before they are written: one
+    // apply is a burst of commands a few tens of milliseconds apart.
+    int flushQuietMillis = 100;
 };
 
 // Reads PELMONT_SIM_STATE, XDG_STATE_HOME, HOME, PELMONT_SIM_PRESENT and
@@ -72,6 +76,7 @@ class SimBackend final : public Backend {
     void FlushLoop();
 
     const std::filesystem::path statePath_;
+    const std::chrono::milliseconds flushQuiet_;
     mutable std::mutex mutex_;
     SimFirmware firmware_;
     MonitorTarget target_;
