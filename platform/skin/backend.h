@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/skin/painter.h"
 #include "platform/skin/ui_base.h"
@@ -112,6 +113,11 @@ public:
     virtual bool DispatchEvents() = 0;
     // Repaints what the windows invalidated; the loop calls it before it waits.
     virtual void Flush() = 0;
+
+    // Size of text in a font, for layouts that fit their content (menus,
+    // auto-sized labels). The default estimates it from the font size; a
+    // backend that draws text measures it for real.
+    virtual Size MeasureText(std::string_view utf8, const FontSpec& font, int width);
 };
 
 // The backend of the UI thread: the headless one unless another was set.

@@ -226,6 +226,9 @@ public:
     // Calls `proc` on this control (and, for containers, the children) as
     // `flags` say; returns the first control that `proc` returns.
     virtual CControlUI* FindControl(const FindControlProc& proc, unsigned flags);
+    // The deepest visible control under `pt` that takes the mouse (children
+    // drawn later lie on top), or nullptr.
+    virtual CControlUI* FindControlAt(Point pt);
     // What a click does; false when the control cannot act now.
     virtual bool Activate();
 

@@ -62,12 +62,16 @@ public:
     static CControlUI* CreateControlByTag(std::string_view tag);
 
 private:
-    CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager,
+    CControlUI* Parse(const pugi::xml_node& node, CPaintManagerUI* manager,
                       IDialogBuilderCallback* callback, int depth);
+    // <Include source="file.xml"/>: the root control of another layout.
+    CControlUI* ParseInclude(const pugi::xml_node& node, CPaintManagerUI* manager,
+                             IDialogBuilderCallback* callback, int depth);
 
     std::unique_ptr<pugi::xml_document> m_xml;
     std::string m_sError;
     std::string m_sFile;
+    int m_nIncludes = 0;
 };
 
 }  // namespace quillon::skin

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/skin/control.h"
@@ -76,6 +77,17 @@ public:
     // command of message 1027). Unknown pointers and second releases are
     // ignored.
     static void DeletePtr(void* ptr);
+    // Hands out a record that the receiver releases through DeletePtr (Term
+    // releases those never released).
+    template <class T>
+    static T* NewRecord(T value) {
+        T* record = new T(std::move(value));
+        KeepRecord(record, [](void* p) { delete static_cast<T*>(p); });
+        return record;
+    }
+    static void KeepRecord(void* ptr, void (*deleter)(void*));
+    // Records handed out and not yet released.
+    static std::size_t OutstandingRecords();
 
     // ---- one window ----
     void Init(CWindowWnd* window, std::string_view name = {});
@@ -139,6 +151,8 @@ public:
     // Hands `event` to `control` (sender and time filled in). Returns false
     // when the control left the tree meanwhile.
     bool SendEvent(CControlUI* control, TEventUI& event);
+    // A press on `control` at `pt` (it becomes hot, focused and captured).
+    void ButtonDownOn(CControlUI* control, Point pt, std::uint16_t keyState = 0);
     // Input at a point of the client area (the SDL backend's path).
     void OnMouseMove(Point pt, std::uint16_t keyState = 0);
     void OnButtonDown(Point pt, std::uint16_t keyState = 0);
@@ -165,6 +179,8 @@ public:
     const FontSpec& GetDefaultFont() const;
     void AddDefaultAttributeList(std::string_view tag, std::string_view list, bool shared = false);
     std::string GetDefaultAttributeList(std::string_view tag) const;
+    // Takes another window's fonts and default colours (pop-ups of a window).
+    void CopyLooksFrom(const CPaintManagerUI& other);
     Color GetDefaultFontColor() const { return m_dwDefaultFontColor; }
     void SetDefaultFontColor(Color color) { m_dwDefaultFontColor = color; }
     Color GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
@@ -202,8 +218,9 @@ public:
     // Lays out if needed and paints the tree within `dirty`.
     void Paint(IPainter& painter, const Rect& dirty);
 
-    // Runs delayed deletions and queued notifications. The loop calls it.
-    void ProcessDeferred();
+    // Runs queued notifications and delayed deletions (the latter only when
+    // no handler of the window runs). The loop calls it; true when it did any.
+    bool ProcessDeferred();
 
 private:
     struct Group {

@@ -83,8 +83,9 @@ void TextInput(CWindowWnd& window, std::string_view utf8);
 
 // ---- the loop and time ----
 // Runs what is queued now: messages, due timers, deferred destruction and
-// notifications; never waits and never moves the clock.
-void PumpPending();
+// notifications; never waits and never moves the clock. Returns false when it
+// stopped at the quit message (which stays queued for the message loop).
+bool PumpPending();
 // Lets `ms` pass. With the virtual clock it steps from one due timer to the
 // next, in time order, running what each produces; with the real clock it
 // runs the loop for that long.

@@ -104,6 +104,18 @@ public:
     // True when a press at `pt` (client coordinates) should drag the window.
     bool IsCaptionPoint(Point pt);
 
+    // While a message, event or notification of this window is being handled;
+    // the window is then destroyed (and its removed controls deleted) only
+    // once the handler has returned.
+    bool IsDispatching() const { return m_nDispatch > 0; }
+    void EnterDispatch() { ++m_nDispatch; }
+    void LeaveDispatch() { --m_nDispatch; }
+    // Runs a pending destruction now unless a handler of the window runs.
+    // Returns true when the window is gone.
+    bool FinishPendingDestroy();
+    // The window that was last shown with activation or brought to the front.
+    static CWindowWnd* GetForeground();
+
     // The live windows of this thread, in creation order.
     static std::vector<CWindowWnd*> AllWindows();
     static CWindowWnd* FromHandle(sys::WindowHandle hWnd);
@@ -111,11 +123,13 @@ public:
     static CWindowWnd* FindWindow(std::string_view className, std::string_view title = {});
 
 protected:
-    // The window's message before the default handling of CWindowWnd.
+    // The default handling of a message.
     LRESULT DefWindowProc(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam);
+    // Tears the window down at once without calling back into it (the object
+    // is being deleted while its window still exists).
+    void DestroyNow();
 
 private:
-    friend class WindowRegistry;
     void FinishDestroy();
     void ApplyClientSize();
 
@@ -133,7 +147,24 @@ private:
     bool m_bDestroyPending = false;
     bool m_bDestroying = false;
     unsigned m_nModalResult = 0;
+    int m_nDispatch = 0;
     std::string m_sIcon;
+};
+
+// Counts a window as busy for a scope (see CWindowWnd::IsDispatching).
+class DispatchScope {
+public:
+    explicit DispatchScope(CWindowWnd* window) : m_pWindow(window) {
+        if (m_pWindow != nullptr) m_pWindow->EnterDispatch();
+    }
+    ~DispatchScope() {
+        if (m_pWindow != nullptr) m_pWindow->LeaveDispatch();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    CWindowWnd* m_pWindow;
 };
 
 }  // namespace quillon::skin
