@@ -19,7 +19,9 @@
 // 1 s without progress, so a caller that dies mid-block cannot wedge the
 // library. Other threads' transfers wait meanwhile.
 //
-// Device ids: 04D9:A09F until Set_VIDPID says otherwise.
+// Device ids: 04D9:A09F until Set_VIDPID says otherwise. Channels:
+// SetFeature and GetFeature need Open_FeatureDevice, WriteUSB needs
+// Open_ReportDevice (each opens the mouse if it is not open yet).
 //
 // Real mouse: among the interfaces with the ids, the one with a vendor usage
 // page (0xFF00 and above) takes the commands; when no interface reports a
@@ -53,7 +55,7 @@
 // ~/.local/state/quillon/sim-mouse.bin; written atomically shortly after a
 // change, and at once on Sim_Flush, on closing a channel and on unload.
 // PELMONT_SIM_PRESENT=0 starts it unplugged; PELMONT_SIM_VERSION=H.L (decimal)
-// makes it answer that firmware version.
+// makes it answer that firmware version (and keeps it, like Sim_SetVersion).
 
 #include <cstdint>
 
