@@ -153,18 +153,25 @@ void SimBackend::MarkDirtyLocked() {
     if (!flusher_.joinable() && !stopping_) {
         flusher_ = std::thread([this] { FlushLoop(); });
     }
-    flushCv_.notify_all();
+    // Only an idle writer needs waking: one counting down a quiet time looks
+    // at the count when it is over, so a burst of commands costs no wake-ups.
+    if (flusherIdle_) {
+        flushCv_.notify_all();
+    }
 }
 
 void SimBackend::FlushLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // After a failed write, only a new change tries again.
+        flusherIdle_ = true;
         flushCv_.wait(lock, [this] { return stopping_ || (dirty_ && changes_ != failedChanges_); });
-        // Wait until the burst of changes ends (real time: the mouse's own pace).
+        flusherIdle_ = false;
+        // Wait until a whole quiet time passes without a change (real time:
+        // the mouse's own pace).
         for (std::uint64_t seen = changes_ - 1; !stopping_ && seen != changes_;) {
             seen = changes_;
-            flushCv_.wait_for(lock, flushQuiet_, [&] { return stopping_ || changes_ != seen; });
+            flushCv_.wait_for(lock, flushQuiet_, [this] { return stopping_; });
         }
         if (stopping_) {
             return;  // the destructor writes what is left

@@ -93,6 +93,7 @@ class SimBackend final : public Backend {
     std::uint64_t changes_ = 0;
     std::uint64_t failedChanges_ = ~std::uint64_t{0};  // changes_ when a write failed
     bool stopping_ = false;
+    bool flusherIdle_ = false;  // waiting for a change, not for quiet
 };
 
 }  // namespace quillon::pelmont
