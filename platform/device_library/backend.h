@@ -74,6 +74,9 @@ class Backend {
     virtual std::string LastError() const = 0;
     virtual const char* Name() const = 0;
     virtual SimBackend* AsSim() { return nullptr; }
+    // Stops the backend's threads and writes what it keeps, leaving the object
+    // usable: calls still under way finish, later ones find the mouse closed.
+    virtual void Shutdown() {}
 };
 
 // The eight bytes of a command add up to 0xFF.

@@ -3,6 +3,7 @@
 // serialises the calling threads, and a log of the latest transfers.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,7 @@ class Library {
 
     int Status();
     std::string LastError() const;
+    void Shutdown() { backend_->Shutdown(); }
 
     Backend& backend() { return *backend_; }
     TransferGate& gate() { return gate_; }
@@ -60,6 +62,39 @@ class Library {
     std::unique_ptr<Backend> backend_;
     TransferGate gate_;
     CallLog log_;
+};
+
+// Holds the library object for the exports. A call made while the library is
+// being unloaded finds it gone and fails; one still running then (at the end
+// of the process the apply worker may be mid-apply) keeps a live object.
+class LibraryAnchor {
+  public:
+    void Set(Library* library) { library_.store(library); }
+
+    // f(library), or `gone` once the library was taken away.
+    template <typename R, typename F>
+    R Call(R gone, F&& f) {
+        active_.fetch_add(1);
+        Library* library = library_.load();
+        R result = library != nullptr ? f(*library) : gone;
+        active_.fetch_sub(1);
+        return result;
+    }
+
+    // Takes the library away and stops its threads. Returns it for deleting
+    // when no call is inside; otherwise nullptr: it is left to those calls.
+    Library* Release() {
+        Library* library = library_.exchange(nullptr);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        library->Shutdown();
+        return active_.load() == 0 ? library : nullptr;
+    }
+
+  private:
+    std::atomic<Library*> library_{nullptr};
+    std::atomic<int> active_{0};
 };
 
 }  // namespace quillon::pelmont

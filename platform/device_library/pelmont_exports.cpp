@@ -1,5 +1,5 @@
 // The C exports of Pelmont.so: one library object, made when the library is
-// loaded (the backend follows PELMONT_DEVICE then) and destroyed when it is
+// loaded (the backend follows PELMONT_DEVICE then) and stopped when it is
 // unloaded.
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/device_library/library.h"
 #include "platform/device_library/pelmont.h"
@@ -18,7 +19,7 @@ namespace quillon::pelmont {
 namespace {
 
 sys::RealClock g_gateClock;
-Library* g_library = nullptr;
+LibraryAnchor g_anchor;
 
 std::unique_ptr<Backend> MakeBackend() {
     const char* device = std::getenv("PELMONT_DEVICE");
@@ -31,150 +32,172 @@ std::unique_ptr<Backend> MakeBackend() {
 }
 
 __attribute__((constructor)) void Load() {
-    g_library = new Library(MakeBackend(), g_gateClock);
+    g_anchor.Set(new Library(MakeBackend(), g_gateClock));
 }
 
 __attribute__((destructor)) void Unload() {
-    delete g_library;
-    g_library = nullptr;
+    delete g_anchor.Release();
 }
 
-Library& Lib() {
-    return *g_library;
+// f(library) while the library is there, else `gone`.
+template <typename R, typename F>
+R Call(R gone, F&& f) {
+    return g_anchor.Call(gone, std::forward<F>(f));
 }
 
-SimBackend* Sim() {
-    return g_library != nullptr ? g_library->backend().AsSim() : nullptr;
+// f(simulated mouse) when the simulation is loaded, else 0.
+template <typename F>
+int CallSim(F&& f) {
+    return g_anchor.Call(0, [&](Library& library) {
+        SimBackend* sim = library.backend().AsSim();
+        return sim != nullptr ? f(*sim) : 0;
+    });
 }
 
 }  // namespace
 }  // namespace quillon::pelmont
 
-using quillon::pelmont::Lib;
-using quillon::pelmont::Sim;
+using quillon::pelmont::Call;
+using quillon::pelmont::CallSim;
+using quillon::pelmont::Library;
+using quillon::pelmont::SimBackend;
 
 extern "C" {
 
 int Set_VIDPID(std::uint32_t vid, std::uint32_t pid) {
-    return Lib().SetVidPid(vid, pid);
+    return Call(0, [&](Library& l) { return l.SetVidPid(vid, pid); });
 }
 
 int Open_DevMonitor(std::uintptr_t window, std::uint32_t eventMessage,
                     std::uint32_t presenceMessage) {
-    return Lib().OpenDevMonitor(window, eventMessage, presenceMessage);
+    return Call(
+        0, [&](Library& l) { return l.OpenDevMonitor(window, eventMessage, presenceMessage); });
 }
 
 int Close_DevMonitor() {
-    return Lib().CloseDevMonitor();
+    return Call(0, [](Library& l) { return l.CloseDevMonitor(); });
 }
 int Open_FeatureDevice() {
-    return Lib().OpenFeatureDevice();
+    return Call(0, [](Library& l) { return l.OpenFeatureDevice(); });
 }
 int Close_FeatureDevice() {
-    return Lib().CloseFeatureDevice();
-}
-int SetFeature(unsigned char* buffer, int length) {
-    return Lib().SetFeature(buffer, length);
-}
-int GetFeature(unsigned char* buffer, int length) {
-    return Lib().GetFeature(buffer, length);
+    return Call(0, [](Library& l) { return l.CloseFeatureDevice(); });
 }
 int Open_ReportDevice() {
-    return Lib().OpenReportDevice();
+    return Call(0, [](Library& l) { return l.OpenReportDevice(); });
 }
 int Close_ReportDevice() {
-    return Lib().CloseReportDevice();
+    return Call(0, [](Library& l) { return l.CloseReportDevice(); });
+}
+
+int SetFeature(unsigned char* buffer, int length) {
+    return Call(0, [&](Library& l) { return l.SetFeature(buffer, length); });
+}
+int GetFeature(unsigned char* buffer, int length) {
+    return Call(0, [&](Library& l) { return l.GetFeature(buffer, length); });
 }
 int WriteUSB(unsigned char* buffer, int length) {
-    return Lib().WriteUsb(buffer, length);
+    return Call(0, [&](Library& l) { return l.WriteUsb(buffer, length); });
 }
 int ReadUSB(unsigned char* buffer, int length) {
-    return Lib().ReadUsb(buffer, length);
+    return Call(0, [&](Library& l) { return l.ReadUsb(buffer, length); });
 }
 
 int Pelmont_Status() {
-    return Lib().Status();
+    return Call(0, [](Library& l) { return l.Status(); });
 }
 
 const char* Pelmont_LastError() {
     // A plain array: a thread_local with a destructor would pin the library
     // in memory past dlclose.
     thread_local char text[512];
-    const std::string error = Lib().LastError();
-    std::snprintf(text, sizeof text, "%s", error.c_str());
+    text[0] = '\0';
+    Call(0, [](Library& l) {
+        std::snprintf(text, sizeof text, "%s", l.LastError().c_str());
+        return 0;
+    });
     return text;
 }
 
 const char* Pelmont_Backend() {
-    return Lib().backend().Name();
+    return Call<const char*>("", [](Library& l) { return l.backend().Name(); });
 }
 
 int Pelmont_CallLog(PelmontCall* out, int max) {
-    return Lib().log().Copy(out, max);
+    return Call(0, [&](Library& l) { return l.log().Copy(out, max); });
 }
+
 void Pelmont_ClearCallLog() {
-    Lib().log().Clear();
+    Call(0, [](Library& l) {
+        l.log().Clear();
+        return 0;
+    });
 }
 
 int Sim_GetState(PelmontSimState* out) {
-    if (Sim() == nullptr || out == nullptr) {
-        return 0;
-    }
-    *out = Sim()->State();
-    return 1;
+    return CallSim([&](SimBackend& sim) {
+        if (out == nullptr) {
+            return 0;
+        }
+        *out = sim.State();
+        return 1;
+    });
 }
 
 int Sim_PressDpiButton() {
-    return Sim() != nullptr && Sim()->PressDpi() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.PressDpi() ? 1 : 0; });
 }
 int Sim_PressRateButton() {
-    return Sim() != nullptr && Sim()->PressRate() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.PressRate() ? 1 : 0; });
 }
 int Sim_PressModeButton() {
-    return Sim() != nullptr && Sim()->PressMode() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.PressMode() ? 1 : 0; });
 }
 int Sim_Unplug() {
-    return Sim() != nullptr && Sim()->Unplug() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.Unplug() ? 1 : 0; });
 }
 int Sim_Plug() {
-    return Sim() != nullptr && Sim()->Plug() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.Plug() ? 1 : 0; });
 }
 
 int Sim_FailTransfer(int n) {
-    if (Sim() == nullptr) {
-        return 0;
-    }
-    Sim()->FailTransfer(n);
-    return 1;
+    return CallSim([&](SimBackend& sim) {
+        sim.FailTransfer(n);
+        return 1;
+    });
 }
 
 int Sim_SetVersion(unsigned high, unsigned low) {
-    if (Sim() == nullptr || high > 0xFF || low > 0xFF) {
+    if (high > 0xFF || low > 0xFF) {
         return 0;
     }
-    Sim()->SetVersion(static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low));
-    return 1;
+    return CallSim([&](SimBackend& sim) {
+        sim.SetVersion(static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low));
+        return 1;
+    });
 }
 
 int Sim_Reset() {
-    if (Sim() == nullptr) {
-        return 0;
-    }
-    Sim()->Reset();
-    Lib().log().Clear();
-    return 1;
+    return Call(0, [](Library& l) {
+        SimBackend* sim = l.backend().AsSim();
+        if (sim == nullptr) {
+            return 0;
+        }
+        sim->Reset();
+        l.log().Clear();
+        return 1;
+    });
 }
 
 int Sim_Reload() {
-    if (Sim() == nullptr) {
-        return 0;
-    }
-    Sim()->Reload();
-    return 1;
+    return CallSim([](SimBackend& sim) {
+        sim.Reload();
+        return 1;
+    });
 }
 
 int Sim_Flush() {
-    return Sim() != nullptr && Sim()->Flush() ? 1 : 0;
+    return CallSim([](SimBackend& sim) { return sim.Flush() ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -55,14 +55,18 @@ RealBackend::RealBackend(std::unique_ptr<HidEnumerator> hid, RealOptions options
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 RealBackend::~RealBackend() {
-    StopWatcher();
-    {
-        std::lock_guard lock(mutex_);
-        CloseDeviceLocked();
-    }
+    Shutdown();
     if (wakeFd_ >= 0) {
         close(wakeFd_);
     }
+}
+
+void RealBackend::Shutdown() {
+    StopWatcher();
+    std::lock_guard lock(mutex_);
+    CloseDeviceLocked();
+    monitorOpen_ = false;
+    target_ = MonitorTarget{};
 }
 
 void RealBackend::SetError(const std::string& text) {

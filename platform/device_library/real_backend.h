@@ -49,6 +49,7 @@ class RealBackend final : public Backend {
     int Status() override;
     std::string LastError() const override;
     const char* Name() const override { return "real"; }
+    void Shutdown() override;
 
     // One look at the bus (the watcher's step): posts presenceMessage when the
     // mouse came or went, and closes the channels when it went.

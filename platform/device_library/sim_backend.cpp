@@ -119,6 +119,10 @@ SimBackend::SimBackend(SimOptions options)
 }
 
 SimBackend::~SimBackend() {
+    Shutdown();
+}
+
+void SimBackend::Shutdown() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -51,6 +51,7 @@ class SimBackend final : public Backend {
     std::string LastError() const override;
     const char* Name() const override { return "sim"; }
     SimBackend* AsSim() override { return this; }
+    void Shutdown() override;
 
     PelmontSimState State() const;
     bool PressDpi();
