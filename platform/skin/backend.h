@@ -42,7 +42,7 @@ struct NativeWindowParams {
 // and state and tells the native window; destroying the object closes the
 // native window at once.
 class INativeWindow {
-public:
+  public:
     virtual ~INativeWindow() = default;
 
     virtual void Show(bool activate) = 0;
@@ -76,7 +76,7 @@ public:
 
 // A notification-area icon.
 class INativeTrayIcon {
-public:
+  public:
     virtual ~INativeTrayIcon() = default;  // removes the icon
     virtual void SetIcon(const std::string& pngPath) = 0;
     virtual void SetTip(const std::string& utf8) = 0;
@@ -92,7 +92,7 @@ struct TrayParams {
 };
 
 class IWindowBackend {
-public:
+  public:
     virtual ~IWindowBackend() = default;
 
     virtual std::unique_ptr<INativeWindow> CreateNativeWindow(const NativeWindowParams& params) = 0;

@@ -6,8 +6,8 @@
 namespace quillon::skin {
 namespace {
 
-constexpr int kGap = 4;     // between the field and the bar
-constexpr int kCell = 4;    // paint resolution of the field
+constexpr int kGap = 4;   // between the field and the bar
+constexpr int kCell = 4;  // paint resolution of the field
 
 std::uint32_t Channel(double v) {
     return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
@@ -17,7 +17,8 @@ std::uint32_t Channel(double v) {
 
 Color HsvToColor(double hue, double saturation, double value) {
     hue = std::fmod(hue, 360.0);
-    if (hue < 0) hue += 360.0;
+    if (hue < 0)
+        hue += 360.0;
     saturation = std::clamp(saturation, 0.0, 1.0);
     value = std::clamp(value, 0.0, 1.0);
     const double c = value * saturation;
@@ -25,12 +26,24 @@ Color HsvToColor(double hue, double saturation, double value) {
     const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(h) % 6) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, b = x; break;
-        case 3: g = x, b = c; break;
-        case 4: r = x, b = c; break;
-        default: r = c, b = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
     }
     const double m = value - c;
     return 0xFF000000u | (Channel(r + m) << 16) | (Channel(g + m) << 8) | Channel(b + m);
@@ -54,10 +67,13 @@ void ColorToHsv(Color color, double& hue, double& saturation, double& value) {
     } else {
         hue = 60 * ((r - g) / d + 4);
     }
-    if (hue < 0) hue += 360;
+    if (hue < 0)
+        hue += 360;
 }
 
-std::string_view CColorPaletteUI::GetClass() const { return "ColorPaletteUI"; }
+std::string_view CColorPaletteUI::GetClass() const {
+    return "ColorPaletteUI";
+}
 
 void* CColorPaletteUI::GetInterface(std::string_view name) {
     return name == "ColorPalette" ? this : CControlUI::GetInterface(name);
@@ -68,10 +84,13 @@ void CColorPaletteUI::SetSelectColor(Color color) {
     double h = 0, s = 0, v = 0;
     ColorToHsv(color, h, s, v);
     // Grey and black have no hue of their own: keep the one shown.
-    if (s > 0 && v > 0) m_hue = h;
-    if (v > 0) m_saturation = s;
+    if (s > 0 && v > 0)
+        m_hue = h;
+    if (v > 0)
+        m_saturation = s;
     m_brightness = v;
-    if (m_dwSelectColor == color) return;
+    if (m_dwSelectColor == color)
+        return;
     m_dwSelectColor = color;
     Invalidate();
 }
@@ -97,7 +116,8 @@ Rect CColorPaletteUI::PalletRect() const {
 }
 
 Rect CColorPaletteUI::BarRect() const {
-    if (m_nBarHeight <= 0) return Rect{};
+    if (m_nBarHeight <= 0)
+        return Rect{};
     Rect rc = m_rcItem;
     rc.top = std::min(rc.bottom, PalletRect().bottom + kGap);
     rc.bottom = std::min(rc.bottom, rc.top + m_nBarHeight);
@@ -134,7 +154,8 @@ void CColorPaletteUI::Choose(Point pt) {
         m_saturation = 1.0 - std::clamp(pt.y - pallet.top, 0, hgt) / static_cast<double>(hgt);
     }
     m_dwSelectColor = HsvToColor(m_hue, m_saturation, m_brightness);
-    if (m_dwSelectColor != before) Invalidate();
+    if (m_dwSelectColor != before)
+        Invalidate();
     Notify("colorchanged", m_dwSelectColor);
 }
 
@@ -142,7 +163,8 @@ void CColorPaletteUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEvent::kButtonDown:
         case UIEvent::kDblClick:
-            if (!IsEnabledInTree()) return;
+            if (!IsEnabledInTree())
+                return;
             if (BarRect().Contains(event.ptMouse.x, event.ptMouse.y)) {
                 m_eDrag = Part::kBar;
             } else if (PalletRect().Contains(event.ptMouse.x, event.ptMouse.y)) {
@@ -154,7 +176,8 @@ void CColorPaletteUI::DoEvent(TEventUI& event) {
             Choose(event.ptMouse);
             return;
         case UIEvent::kMouseMove:
-            if (m_eDrag != Part::kNone) Choose(event.ptMouse);
+            if (m_eDrag != Part::kNone)
+                Choose(event.ptMouse);
             return;
         case UIEvent::kButtonUp:
         case UIEvent::kKillFocus:
@@ -163,7 +186,8 @@ void CColorPaletteUI::DoEvent(TEventUI& event) {
                 m_uState &= ~UISTATE_CAPTURED;
                 Notify("colorchangedbuttonup", m_dwSelectColor);
             }
-            if (event.Type == UIEvent::kButtonUp) return;
+            if (event.Type == UIEvent::kButtonUp)
+                return;
             break;
         default:
             break;
@@ -180,7 +204,8 @@ void CColorPaletteUI::PaintStatusImage(IPainter& painter) {
             const double s = 1.0 - std::clamp(y - pallet.top, 0, h) / static_cast<double>(h);
             for (int x = pallet.left; x < pallet.right; x += kCell) {
                 const double hue = (x - pallet.left) * 360.0 / w;
-                painter.FillRect(Rect{x, y, std::min(x + kCell, pallet.right), std::min(y + kCell, pallet.bottom)},
+                painter.FillRect(Rect{x, y, std::min(x + kCell, pallet.right),
+                                      std::min(y + kCell, pallet.bottom)},
                                  HsvToColor(hue, s, m_brightness));
             }
         }
@@ -207,13 +232,16 @@ bool CColorPaletteUI::SetAttribute(std::string_view name, std::string_view value
     int i = 0;
     Color c = 0;
     if (name == "palletheight") {
-        if (!ParseInt(value, i) || i < 0) return false;
+        if (!ParseInt(value, i) || i < 0)
+            return false;
         SetPalletHeight(i);
     } else if (name == "barheight") {
-        if (!ParseInt(value, i) || i < 0) return false;
+        if (!ParseInt(value, i) || i < 0)
+            return false;
         SetBarHeight(i);
     } else if (name == "selectcolor" || name == "color") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         SetSelectColor(c);
     } else if (name == "thumbimage") {
         return true;  // accepted; the marker is drawn

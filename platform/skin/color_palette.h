@@ -11,7 +11,7 @@
 namespace quillon::skin {
 
 class CColorPaletteUI : public CControlUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
     bool IsFocusable() const override { return true; }
@@ -34,7 +34,7 @@ public:
     void PaintStatusImage(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     enum class Part { kNone, kPallet, kBar };
     void Choose(Point pt);
 

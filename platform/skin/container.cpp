@@ -9,10 +9,14 @@ namespace {
 
 constexpr int kScrollBarWidth = 6;
 
-int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+int Clamp(int v, int lo, int hi) {
+    return std::max(lo, std::min(v, hi));
+}
 
 // Width (or height) of a child within its limits.
-int Limit(int v, int lo, int hi) { return Clamp(v, lo, std::max(lo, hi)); }
+int Limit(int v, int lo, int hi) {
+    return Clamp(v, lo, std::max(lo, hi));
+}
 
 }  // namespace
 
@@ -20,30 +24,36 @@ CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI() {
     // Children go first; each tells its manager (if any) that it leaves.
-    while (!m_items.empty()) m_items.pop_back();
+    while (!m_items.empty())
+        m_items.pop_back();
 }
 
-std::string_view CContainerUI::GetClass() const { return "ContainerUI"; }
+std::string_view CContainerUI::GetClass() const {
+    return "ContainerUI";
+}
 
 void* CContainerUI::GetInterface(std::string_view name) {
     return name == "Container" ? this : CControlUI::GetInterface(name);
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {
-    if (index < 0 || index >= GetCount()) return nullptr;
+    if (index < 0 || index >= GetCount())
+        return nullptr;
     return m_items[index].get();
 }
 
 int CContainerUI::GetItemIndex(const CControlUI* control) const {
     for (int i = 0; i < GetCount(); ++i) {
-        if (m_items[i].get() == control) return i;
+        if (m_items[i].get() == control)
+            return i;
     }
     return -1;
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
     const int from = GetItemIndex(control);
-    if (from < 0 || index < 0 || index >= GetCount()) return false;
+    if (from < 0 || index < 0 || index >= GetCount())
+        return false;
     auto item = std::move(m_items[from]);
     m_items.erase(m_items.begin() + from);
     m_items.insert(m_items.begin() + index, std::move(item));
@@ -51,14 +61,18 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
     return true;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CContainerUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-    if (control == nullptr) return false;
+    if (control == nullptr)
+        return false;
     std::unique_ptr<CControlUI> owned(control);
     if (index < 0 || index > GetCount() || control->GetParent() != nullptr) {
         // A control lives in one place only; a bad index leaves it unowned.
-        if (control->GetParent() != nullptr) owned.release();
+        if (control->GetParent() != nullptr)
+            owned.release();
         return false;
     }
     m_items.insert(m_items.begin() + index, std::move(owned));
@@ -69,16 +83,19 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 
 bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
     const int index = GetItemIndex(control);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     return RemoveAt(index, doNotDestroy);
 }
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
-    if (index < 0 || index >= GetCount()) return false;
+    if (index < 0 || index >= GetCount())
+        return false;
     std::unique_ptr<CControlUI> item = std::move(m_items[index]);
     m_items.erase(m_items.begin() + index);
     item->Invalidate();
-    if (m_pManager != nullptr) m_pManager->ReapObjects(item.get());
+    if (m_pManager != nullptr)
+        m_pManager->ReapObjects(item.get());
     item->SetManager(nullptr, nullptr, false);
     if (doNotDestroy) {
         item.release();
@@ -90,15 +107,18 @@ bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
 }
 
 void CContainerUI::RemoveAll() {
-    while (!m_items.empty()) RemoveAt(GetCount() - 1);
+    while (!m_items.empty())
+        RemoveAt(GetCount() - 1);
     m_iScrollPos = 0;
 }
 
 CControlUI* CContainerUI::FindSubControl(std::string_view name) const {
     for (const auto& item : m_items) {
-        if (item->GetName() == name) return item.get();
+        if (item->GetName() == name)
+            return item.get();
         if (auto* c = dynamic_cast<CContainerUI*>(item.get())) {
-            if (CControlUI* found = c->FindSubControl(name)) return found;
+            if (CControlUI* found = c->FindSubControl(name))
+                return found;
         }
     }
     return nullptr;
@@ -116,7 +136,8 @@ void CContainerUI::SetChildPadding(int padding) {
 
 void CContainerUI::EnableVScroll(bool enable) {
     m_bVScroll = enable;
-    if (!enable) m_iScrollPos = 0;
+    if (!enable)
+        m_iScrollPos = 0;
     NeedUpdate();
 }
 
@@ -126,32 +147,48 @@ int CContainerUI::GetScrollRange() const {
 }
 
 void CContainerUI::SetScrollPos(int pos) {
-    if (!m_bVScroll) return;
+    if (!m_bVScroll)
+        return;
     pos = Clamp(pos, 0, GetScrollRange());
-    if (pos == m_iScrollPos) return;
+    if (pos == m_iScrollPos)
+        return;
     m_iScrollPos = pos;
     NeedUpdate();
-    if (m_pManager != nullptr) m_pManager->UpdateLayout();
+    if (m_pManager != nullptr)
+        m_pManager->UpdateLayout();
     Invalidate();
 }
 
 int CContainerUI::ScrollStep() const {
-    if (m_iScrollStep > 0) return m_iScrollStep;
+    if (m_iScrollStep > 0)
+        return m_iScrollStep;
     return 20;
 }
 
-void CContainerUI::LineUp() { SetScrollPos(m_iScrollPos - ScrollStep()); }
-void CContainerUI::LineDown() { SetScrollPos(m_iScrollPos + ScrollStep()); }
-void CContainerUI::PageUp() { SetScrollPos(m_iScrollPos - std::max(1, InnerRect().Height())); }
-void CContainerUI::PageDown() { SetScrollPos(m_iScrollPos + std::max(1, InnerRect().Height())); }
-void CContainerUI::HomeUp() { SetScrollPos(0); }
+void CContainerUI::LineUp() {
+    SetScrollPos(m_iScrollPos - ScrollStep());
+}
+void CContainerUI::LineDown() {
+    SetScrollPos(m_iScrollPos + ScrollStep());
+}
+void CContainerUI::PageUp() {
+    SetScrollPos(m_iScrollPos - std::max(1, InnerRect().Height()));
+}
+void CContainerUI::PageDown() {
+    SetScrollPos(m_iScrollPos + std::max(1, InnerRect().Height()));
+}
+void CContainerUI::HomeUp() {
+    SetScrollPos(0);
+}
 void CContainerUI::EndDown() {
-    if (m_pManager != nullptr) m_pManager->UpdateLayout();
+    if (m_pManager != nullptr)
+        m_pManager->UpdateLayout();
     SetScrollPos(GetScrollRange());
 }
 
 void CContainerUI::EnsureVisibleRect(const Rect& rc) {
-    if (!m_bVScroll) return;
+    if (!m_bVScroll)
+        return;
     const Rect inner = InnerRect();
     if (rc.top < inner.top) {
         SetScrollPos(m_iScrollPos - (inner.top - rc.top));
@@ -161,12 +198,14 @@ void CContainerUI::EnsureVisibleRect(const Rect& rc) {
 }
 
 void CContainerUI::SetVisible(bool visible) {
-    if (m_bVisible == visible) return;
+    if (m_bVisible == visible)
+        return;
     CControlUI::SetVisible(visible);
 }
 
 void CContainerUI::SetEnabled(bool enabled) {
-    if (m_bEnabled == enabled) return;
+    if (m_bEnabled == enabled)
+        return;
     CControlUI::SetEnabled(enabled);
     if (!enabled && m_pManager != nullptr) {
         // The focus leaves a disabled branch.
@@ -182,9 +221,12 @@ void CContainerUI::SetEnabled(bool enabled) {
 Rect CContainerUI::InnerRect() const {
     Rect rc{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
             m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
-    if (m_bVScroll) rc.right -= kScrollBarWidth;
-    if (rc.right < rc.left) rc.right = rc.left;
-    if (rc.bottom < rc.top) rc.bottom = rc.top;
+    if (m_bVScroll)
+        rc.right -= kScrollBarWidth;
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    if (rc.bottom < rc.top)
+        rc.bottom = rc.top;
     return rc;
 }
 
@@ -198,12 +240,15 @@ void CContainerUI::SetFloatPos(int index) {
 int CContainerUI::LayoutChildren(const Rect& rc) {
     int height = 0;
     for (auto& item : m_items) {
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const Rect& p = item->GetPadding();
         Rect r{rc.left + p.left, rc.top + p.top, rc.right - p.right, rc.bottom - p.bottom};
         const Size sz = item->EstimateSize(Size{r.Width(), r.Height()});
-        if (sz.cx > 0) r.right = r.left + Limit(sz.cx, item->GetMinWidth(), item->GetMaxWidth());
-        if (sz.cy > 0) r.bottom = r.top + Limit(sz.cy, item->GetMinHeight(), item->GetMaxHeight());
+        if (sz.cx > 0)
+            r.right = r.left + Limit(sz.cx, item->GetMinWidth(), item->GetMaxWidth());
+        if (sz.cy > 0)
+            r.bottom = r.top + Limit(sz.cy, item->GetMinHeight(), item->GetMaxHeight());
         item->SetPos(r);
         height = std::max(height, r.bottom - rc.top + p.bottom);
     }
@@ -231,41 +276,49 @@ void CContainerUI::SetPos(const Rect& rc) {
         }
     }
     for (int i = 0; i < GetCount(); ++i) {
-        if (m_items[i]->IsVisible() && m_items[i]->IsFloat()) SetFloatPos(i);
+        if (m_items[i]->IsVisible() && m_items[i]->IsFloat())
+            SetFloatPos(i);
     }
 }
 
 void CContainerUI::DoPaint(IPainter& painter, const Rect& dirty) {
     const Rect clip = IntersectRect(dirty, m_rcItem);
-    if (clip.Empty()) return;
+    if (clip.Empty())
+        return;
     CControlUI::DoPaint(painter, dirty);
     const Rect inner = IntersectRect(clip, InnerRect());
     if (!inner.Empty()) {
         painter.PushClip(inner);
         for (auto& item : m_items) {
-            if (!item->IsVisible() || item->IsFloat()) continue;
-            if (IntersectRect(inner, item->GetPos()).Empty()) continue;
+            if (!item->IsVisible() || item->IsFloat())
+                continue;
+            if (IntersectRect(inner, item->GetPos()).Empty())
+                continue;
             item->DoPaint(painter, inner);
         }
         painter.PopClip();
     }
     painter.PushClip(clip);
     for (auto& item : m_items) {
-        if (item->IsVisible() && item->IsFloat()) item->DoPaint(painter, clip);
+        if (item->IsVisible() && item->IsFloat())
+            item->DoPaint(painter, clip);
     }
-    if (m_bVScroll) PaintScrollBar(painter);
+    if (m_bVScroll)
+        PaintScrollBar(painter);
     painter.PopClip();
 }
 
 void CContainerUI::PaintScrollBar(IPainter& painter) {
     const Rect inner = InnerRect();
     const int range = GetScrollRange();
-    if (range <= 0 || inner.Height() <= 0) return;
+    if (range <= 0 || inner.Height() <= 0)
+        return;
     const int total = m_iContentHeight;
     const int thumb = std::max(12, inner.Height() * inner.Height() / std::max(1, total));
     const int top = inner.top + (inner.Height() - thumb) * m_iScrollPos / range;
-    painter.FillRoundRect(Rect{inner.right + 1, top, inner.right + kScrollBarWidth - 1, top + thumb},
-                          2, m_dwScrollColor);
+    painter.FillRoundRect(
+        Rect{inner.right + 1, top, inner.right + kScrollBarWidth - 1, top + thumb}, 2,
+        m_dwScrollColor);
 }
 
 void CContainerUI::DoEvent(TEventUI& event) {
@@ -278,42 +331,54 @@ void CContainerUI::DoEvent(TEventUI& event) {
 }
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
-    for (auto& item : m_items) item->SetManager(manager, this, false);
+    for (auto& item : m_items)
+        item->SetManager(manager, this, false);
     CControlUI::SetManager(manager, parent, init);
 }
 
 CControlUI* CContainerUI::FindControl(const FindControlProc& proc, unsigned flags) {
-    if ((flags & UIFIND_VISIBLE) != 0 && !IsVisible()) return nullptr;
-    if ((flags & UIFIND_ENABLED) != 0 && !IsEnabled()) return nullptr;
+    if ((flags & UIFIND_VISIBLE) != 0 && !IsVisible())
+        return nullptr;
+    if ((flags & UIFIND_ENABLED) != 0 && !IsEnabled())
+        return nullptr;
     if ((flags & UIFIND_ME_FIRST) != 0) {
-        if (CControlUI* c = CControlUI::FindControl(proc, flags)) return c;
+        if (CControlUI* c = CControlUI::FindControl(proc, flags))
+            return c;
     }
     if ((flags & UIFIND_TOP_FIRST) != 0) {
         for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            if (CControlUI* c = (*it)->FindControl(proc, flags)) return c;
+            if (CControlUI* c = (*it)->FindControl(proc, flags))
+                return c;
         }
     } else {
         for (auto& item : m_items) {
-            if (CControlUI* c = item->FindControl(proc, flags)) return c;
+            if (CControlUI* c = item->FindControl(proc, flags))
+                return c;
         }
     }
-    if ((flags & UIFIND_ME_FIRST) == 0) return CControlUI::FindControl(proc, flags);
+    if ((flags & UIFIND_ME_FIRST) == 0)
+        return CControlUI::FindControl(proc, flags);
     return nullptr;
 }
 
 CControlUI* CContainerUI::FindControlAt(Point pt) {
-    if (!m_bVisible || !m_rcItem.Contains(pt.x, pt.y)) return nullptr;
+    if (!m_bVisible || !m_rcItem.Contains(pt.x, pt.y))
+        return nullptr;
     if (m_bMouseChildEnabled) {
         // Floating children lie over the others; later ones over earlier.
         for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            if (!(*it)->IsFloat()) continue;
-            if (CControlUI* c = (*it)->FindControlAt(pt)) return c;
+            if (!(*it)->IsFloat())
+                continue;
+            if (CControlUI* c = (*it)->FindControlAt(pt))
+                return c;
         }
         const Rect inner = InnerRect();
         if (inner.Contains(pt.x, pt.y)) {
             for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-                if ((*it)->IsFloat()) continue;
-                if (CControlUI* c = (*it)->FindControlAt(pt)) return c;
+                if ((*it)->IsFloat())
+                    continue;
+                if (CControlUI* c = (*it)->FindControlAt(pt))
+                    return c;
             }
         }
     }
@@ -326,24 +391,30 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
     bool b = false;
     Color c = 0;
     if (name == "inset") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         SetInset(r);
     } else if (name == "childpadding") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         SetChildPadding(i);
     } else if (name == "mousechild") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetMouseChildEnabled(b);
     } else if (name == "vscrollbar") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         EnableVScroll(b);
     } else if (name == "hscrollbar") {
         return ParseBool(value, b);  // rows never scroll sideways here
     } else if (name == "scrollstepsize") {
-        if (!ParseInt(value, i) || i < 0) return false;
+        if (!ParseInt(value, i) || i < 0)
+            return false;
         m_iScrollStep = i;
     } else if (name == "scrollcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwScrollColor = c;
     } else {
         return CControlUI::SetAttribute(name, value);
@@ -353,7 +424,9 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---- CVerticalLayoutUI ----
 
-std::string_view CVerticalLayoutUI::GetClass() const { return "VerticalLayoutUI"; }
+std::string_view CVerticalLayoutUI::GetClass() const {
+    return "VerticalLayoutUI";
+}
 
 void* CVerticalLayoutUI::GetInterface(std::string_view name) {
     return name == "VerticalLayout" ? this : CContainerUI::GetInterface(name);
@@ -367,7 +440,8 @@ int CVerticalLayoutUI::LayoutChildren(const Rect& rc) {
     std::vector<Size> sizes(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const Rect& p = item->GetPadding();
         sizes[i] = item->EstimateSize(Size{rc.Width() - p.left - p.right, rc.Height()});
         if (sizes[i].cy == 0) {
@@ -379,13 +453,15 @@ int CVerticalLayoutUI::LayoutChildren(const Rect& rc) {
         fixed += p.top + p.bottom;
         ++visible;
     }
-    if (visible > 1) fixed += (visible - 1) * m_iChildPadding;
+    if (visible > 1)
+        fixed += (visible - 1) * m_iChildPadding;
     int spare = std::max(0, rc.Height() - fixed);
     int y = rc.top;
     int autoLeft = autoCount;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const Rect& p = item->GetPadding();
         int cy;
         if (sizes[i].cy == 0) {
@@ -397,19 +473,23 @@ int CVerticalLayoutUI::LayoutChildren(const Rect& rc) {
             cy = Limit(sizes[i].cy, item->GetMinHeight(), item->GetMaxHeight());
         }
         int cx = rc.Width() - p.left - p.right;
-        if (sizes[i].cx > 0) cx = sizes[i].cx;
+        if (sizes[i].cx > 0)
+            cx = sizes[i].cx;
         cx = Limit(cx, item->GetMinWidth(), item->GetMaxWidth());
         y += p.top;
         item->SetPos(Rect{rc.left + p.left, y, rc.left + p.left + cx, y + cy});
         y += cy + p.bottom + m_iChildPadding;
     }
-    if (visible > 0) y -= m_iChildPadding;
+    if (visible > 0)
+        y -= m_iChildPadding;
     return y - rc.top;
 }
 
 // ---- CHorizontalLayoutUI ----
 
-std::string_view CHorizontalLayoutUI::GetClass() const { return "HorizontalLayoutUI"; }
+std::string_view CHorizontalLayoutUI::GetClass() const {
+    return "HorizontalLayoutUI";
+}
 
 void* CHorizontalLayoutUI::GetInterface(std::string_view name) {
     return name == "HorizontalLayout" ? this : CContainerUI::GetInterface(name);
@@ -422,7 +502,8 @@ int CHorizontalLayoutUI::LayoutChildren(const Rect& rc) {
     std::vector<Size> sizes(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const Rect& p = item->GetPadding();
         sizes[i] = item->EstimateSize(Size{rc.Width(), rc.Height() - p.top - p.bottom});
         if (sizes[i].cx == 0) {
@@ -434,14 +515,16 @@ int CHorizontalLayoutUI::LayoutChildren(const Rect& rc) {
         fixed += p.left + p.right;
         ++visible;
     }
-    if (visible > 1) fixed += (visible - 1) * m_iChildPadding;
+    if (visible > 1)
+        fixed += (visible - 1) * m_iChildPadding;
     int spare = std::max(0, rc.Width() - fixed);
     int x = rc.left;
     int autoLeft = autoCount;
     int height = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const Rect& p = item->GetPadding();
         int cx;
         if (sizes[i].cx == 0) {
@@ -453,7 +536,8 @@ int CHorizontalLayoutUI::LayoutChildren(const Rect& rc) {
             cx = Limit(sizes[i].cx, item->GetMinWidth(), item->GetMaxWidth());
         }
         int cy = rc.Height() - p.top - p.bottom;
-        if (sizes[i].cy > 0) cy = sizes[i].cy;
+        if (sizes[i].cy > 0)
+            cy = sizes[i].cy;
         cy = Limit(cy, item->GetMinHeight(), item->GetMaxHeight());
         x += p.left;
         item->SetPos(Rect{x, rc.top + p.top, x + cx, rc.top + p.top + cy});
@@ -465,33 +549,43 @@ int CHorizontalLayoutUI::LayoutChildren(const Rect& rc) {
 
 // ---- CTabLayoutUI ----
 
-std::string_view CTabLayoutUI::GetClass() const { return "TabLayoutUI"; }
+std::string_view CTabLayoutUI::GetClass() const {
+    return "TabLayoutUI";
+}
 
 void* CTabLayoutUI::GetInterface(std::string_view name) {
     return name == "TabLayout" ? this : CContainerUI::GetInterface(name);
 }
 
 bool CTabLayoutUI::SelectItem(int index) {
-    if (index < 0 || index >= GetCount() || index == m_iCurSel) return false;
+    if (index < 0 || index >= GetCount() || index == m_iCurSel)
+        return false;
     const int old = m_iCurSel;
     m_iCurSel = index;
-    for (int i = 0; i < GetCount(); ++i) m_items[i]->SetVisible(i == index);
+    for (int i = 0; i < GetCount(); ++i)
+        m_items[i]->SetVisible(i == index);
     NeedUpdate();
     Notify("tabselect", static_cast<WPARAM>(index), old);
     return true;
 }
 
-bool CTabLayoutUI::SelectItem(CControlUI* control) { return SelectItem(GetItemIndex(control)); }
+bool CTabLayoutUI::SelectItem(CControlUI* control) {
+    return SelectItem(GetItemIndex(control));
+}
 
-bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CTabLayoutUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
-    if (!CContainerUI::AddAt(control, index)) return false;
+    if (!CContainerUI::AddAt(control, index))
+        return false;
     if (m_iCurSel < 0) {
         m_iCurSel = index;  // the first page is shown
         control->SetVisible(true);
     } else {
-        if (index <= m_iCurSel) ++m_iCurSel;
+        if (index <= m_iCurSel)
+            ++m_iCurSel;
         control->SetVisible(false);
     }
     if (m_iPendingSel >= 0 && m_iPendingSel < GetCount() && m_iPendingSel != m_iCurSel) {
@@ -500,12 +594,14 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
         m_iCurSel = m_iPendingSel;
         m_items[m_iCurSel]->SetVisible(true);
     }
-    if (m_iPendingSel == m_iCurSel) m_iPendingSel = -1;
+    if (m_iPendingSel == m_iCurSel)
+        m_iPendingSel = -1;
     return true;
 }
 
 bool CTabLayoutUI::RemoveAt(int index, bool doNotDestroy) {
-    if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
+    if (!CContainerUI::RemoveAt(index, doNotDestroy))
+        return false;
     if (index < m_iCurSel) {
         --m_iCurSel;
     } else if (index == m_iCurSel) {
@@ -527,7 +623,8 @@ void CTabLayoutUI::RemoveAll() {
 bool CTabLayoutUI::SetAttribute(std::string_view name, std::string_view value) {
     if (name == "selectedid") {
         int i = 0;
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         if (i >= 0 && i < GetCount()) {
             SelectItem(i);
         } else {

@@ -14,7 +14,7 @@
 namespace quillon::skin {
 
 class CContainerUI : public CControlUI {
-public:
+  public:
     CContainerUI();
     ~CContainerUI() override;
     std::string_view GetClass() const override;
@@ -67,7 +67,7 @@ public:
     CControlUI* FindControlAt(Point pt) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-protected:
+  protected:
     // The rectangle children are laid out in (item minus inset).
     Rect InnerRect() const;
     void SetFloatPos(int index);
@@ -89,25 +89,25 @@ protected:
 };
 
 class CVerticalLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-protected:
+  protected:
     int LayoutChildren(const Rect& rc) override;
 };
 
 class CHorizontalLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
-protected:
+  protected:
     int LayoutChildren(const Rect& rc) override;
 };
 
 class CTabLayoutUI : public CContainerUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -123,7 +123,7 @@ public:
     void RemoveAll() override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     int m_iCurSel = -1;
     int m_iPendingSel = -1;
 };

@@ -101,7 +101,7 @@ bool ParseBool(std::string_view text, bool& out);
 bool ParseImage(std::string_view text, ImageDraw& out);
 
 class CControlUI {
-public:
+  public:
     CControlUI();
     virtual ~CControlUI();
     CControlUI(const CControlUI&) = delete;
@@ -239,7 +239,7 @@ public:
     // Sends a notification from this control through its manager.
     void Notify(std::string_view type, WPARAM wParam = 0, LPARAM lParam = 0);
 
-protected:
+  protected:
     // Colour for text in the current state; the label family overrides.
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;

@@ -18,8 +18,8 @@
 namespace quillon::skin {
 namespace {
 
-constexpr int kMaxDepth = 200;     // deeper layouts are refused, not recursed into
-constexpr int kMaxIncludes = 64;   // <Include>s in one layout
+constexpr int kMaxDepth = 200;    // deeper layouts are refused, not recursed into
+constexpr int kMaxIncludes = 64;  // <Include>s in one layout
 
 struct Factories {
     std::mutex mutex;
@@ -63,13 +63,18 @@ Factories& GetFactories() {
 
 bool IsMarkup(std::string_view xml) {
     for (char c : xml) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
         return c == '<';
     }
     return false;
 }
 
 bool LoadDocument(pugi::xml_document& doc, std::string_view xml, std::string& error) {
+    if (xml.empty()) {
+        error = "no layout given";
+        return false;
+    }
     pugi::xml_parse_result result;
     if (IsMarkup(xml)) {
         result = doc.load_buffer(xml.data(), xml.size());
@@ -96,7 +101,8 @@ FontSpec ReadFont(const pugi::xml_node& node) {
     FontSpec font;
     font.face = node.attribute("name").as_string();
     font.size = node.attribute("size").as_int(12);
-    if (font.size <= 0 || font.size > 512) font.size = 12;
+    if (font.size <= 0 || font.size > 512)
+        font.size = 12;
     font.bold = node.attribute("bold").as_bool(false);
     font.underline = node.attribute("underline").as_bool(false);
     font.italic = node.attribute("italic").as_bool(false);
@@ -117,7 +123,8 @@ CControlUI* CDialogBuilder::CreateControlByTag(std::string_view tag) {
     {
         std::lock_guard lock(f.mutex);
         auto it = f.byTag.find(tag);
-        if (it == f.byTag.end()) return nullptr;
+        if (it == f.byTag.end())
+            return nullptr;
         factory = it->second;
     }
     return factory ? factory() : nullptr;
@@ -143,31 +150,35 @@ CControlUI* CDialogBuilder::Create(std::string_view xml, std::string_view /*type
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) {
     if (!m_xml) {
-        if (m_sError.empty()) m_sError = "nothing loaded";
+        if (m_sError.empty())
+            m_sError = "nothing loaded";
         return nullptr;
     }
     m_sError.clear();
     m_nIncludes = 0;
+    // Without a window the layout's own fonts and defaults still apply.
+    CPaintManagerUI scratch;
+    if (manager == nullptr)
+        manager = &scratch;
     pugi::xml_node root = m_xml->document_element();
     pugi::xml_node first;
     if (std::string_view(root.name()) == "Window") {
         for (const pugi::xml_attribute& a : root.attributes()) {
-            if (manager != nullptr && !manager->SetWindowAttribute(a.name(), a.value())) {
-                sys::DebugTrace("skin %s: unknown <Window> attribute %s=\"%s\"\r\n", m_sFile.c_str(),
-                                a.name(), a.value());
+            if (!manager->SetWindowAttribute(a.name(), a.value())) {
+                sys::DebugTrace("skin %s: unknown <Window> attribute %s=\"%s\"\r\n",
+                                m_sFile.c_str(), a.name(), a.value());
             }
         }
         for (const pugi::xml_node& node : root.children()) {
-            if (node.type() != pugi::node_element) continue;
+            if (node.type() != pugi::node_element)
+                continue;
             const std::string_view tag = node.name();
             if (tag == "Font") {
-                if (manager != nullptr) {
-                    manager->AddFont(node.attribute("id").as_int(-1), ReadFont(node),
-                                     node.attribute("default").as_bool(false),
-                                     node.attribute("shared").as_bool(false));
-                }
+                manager->AddFont(node.attribute("id").as_int(-1), ReadFont(node),
+                                 node.attribute("default").as_bool(false),
+                                 node.attribute("shared").as_bool(false));
             } else if (tag == "Default") {
-                if (manager != nullptr && node.attribute("name")) {
+                if (node.attribute("name")) {
                     manager->AddDefaultAttributeList(node.attribute("name").as_string(),
                                                      node.attribute("value").as_string(),
                                                      node.attribute("shared").as_bool(false));
@@ -190,14 +201,16 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
     }
     CControlUI* control = Parse(first, manager, callback, 0);
     if (control == nullptr) {
-        if (m_sError.empty()) m_sError = std::string("cannot build <") + first.name() + ">";
+        if (m_sError.empty())
+            m_sError = std::string("cannot build <") + first.name() + ">";
         return nullptr;
     }
     if (parent != nullptr) {
         auto* container = dynamic_cast<CContainerUI*>(parent);
         if (container == nullptr || !container->Add(control)) {
             m_sError = "the parent takes no controls";
-            if (container == nullptr) delete control;
+            if (container == nullptr)
+                delete control;
             return nullptr;
         }
     }
@@ -212,17 +225,21 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CPaintManagerUI* m
                         kMaxDepth, node.name());
         return nullptr;
     }
-    if (tag == "Include") return ParseInclude(node, manager, callback, depth);
+    if (tag == "Include")
+        return ParseInclude(node, manager, callback, depth);
     CControlUI* control = nullptr;
-    if (callback != nullptr) control = callback->CreateControl(tag);
-    if (control == nullptr) control = CreateControlByTag(tag);
+    if (callback != nullptr)
+        control = callback->CreateControl(tag);
+    if (control == nullptr)
+        control = CreateControlByTag(tag);
     if (control == nullptr) {
         sys::DebugTrace("skin %s: unknown control <%s> skipped\r\n", m_sFile.c_str(), node.name());
         return nullptr;
     }
     if (manager != nullptr) {
         const std::string defaults = manager->GetDefaultAttributeList(tag);
-        if (!defaults.empty()) control->ApplyAttributeList(defaults);
+        if (!defaults.empty())
+            control->ApplyAttributeList(defaults);
     }
     for (const pugi::xml_attribute& a : node.attributes()) {
         if (!control->SetAttribute(a.name(), a.value())) {
@@ -232,7 +249,8 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CPaintManagerUI* m
     }
     auto* container = dynamic_cast<CContainerUI*>(control);
     for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element)
+            continue;
         if (container == nullptr) {
             sys::DebugTrace("skin %s: <%s> holds no controls; <%s> skipped\r\n", m_sFile.c_str(),
                             node.name(), child.name());
@@ -252,13 +270,15 @@ CControlUI* CDialogBuilder::ParseInclude(const pugi::xml_node& node, CPaintManag
                                          IDialogBuilderCallback* callback, int depth) {
     const std::string source = node.attribute("source").as_string();
     if (source.empty() || ++m_nIncludes > kMaxIncludes) {
-        sys::DebugTrace("skin %s: <Include> without source or nested too deep\r\n", m_sFile.c_str());
+        sys::DebugTrace("skin %s: <Include> without source or nested too deep\r\n",
+                        m_sFile.c_str());
         return nullptr;
     }
     pugi::xml_document doc;
     std::string error;
     if (!LoadDocument(doc, source, error)) {
-        sys::DebugTrace("skin %s: include %s: %s\r\n", m_sFile.c_str(), source.c_str(), error.c_str());
+        sys::DebugTrace("skin %s: include %s: %s\r\n", m_sFile.c_str(), source.c_str(),
+                        error.c_str());
         return nullptr;
     }
     pugi::xml_node root = doc.document_element();
@@ -267,7 +287,8 @@ CControlUI* CDialogBuilder::ParseInclude(const pugi::xml_node& node, CPaintManag
             const std::string_view t = n.name();
             return n.type() == pugi::node_element && t != "Font" && t != "Default" && t != "Image";
         });
-        if (!root) return nullptr;
+        if (!root)
+            return nullptr;
     }
     return Parse(root, manager, callback, depth + 1);
 }

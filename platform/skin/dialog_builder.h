@@ -29,14 +29,14 @@ class CPaintManagerUI;
 
 // Lets a window make controls of its own kinds.
 class IDialogBuilderCallback {
-public:
+  public:
     virtual ~IDialogBuilderCallback() = default;
     // A control for `tag`, or nullptr to leave it to the library.
     virtual CControlUI* CreateControl(std::string_view tag) = 0;
 };
 
 class CDialogBuilder {
-public:
+  public:
     CDialogBuilder();
     ~CDialogBuilder();
     CDialogBuilder(const CDialogBuilder&) = delete;
@@ -61,7 +61,7 @@ public:
     static void RegisterControl(std::string_view tag, Factory factory);
     static CControlUI* CreateControlByTag(std::string_view tag);
 
-private:
+  private:
     CControlUI* Parse(const pugi::xml_node& node, CPaintManagerUI* manager,
                       IDialogBuilderCallback* callback, int depth);
     // <Include source="file.xml"/>: the root control of another layout.

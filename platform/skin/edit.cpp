@@ -7,14 +7,18 @@
 namespace quillon::skin {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the well-formed UTF-8 sequence at the start of `s`, 0 if none.
 std::size_t SequenceLength(std::string_view s) {
-    if (s.empty()) return 0;
+    if (s.empty())
+        return 0;
     const auto c = static_cast<unsigned char>(s[0]);
     std::size_t n = 0;
-    if (c < 0x80) return 1;
+    if (c < 0x80)
+        return 1;
     if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
         n = 2;
     } else if ((c & 0xF0) == 0xE0) {
@@ -24,9 +28,11 @@ std::size_t SequenceLength(std::string_view s) {
     } else {
         return 0;
     }
-    if (s.size() < n) return 0;
+    if (s.size() < n)
+        return 0;
     for (std::size_t i = 1; i < n; ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(s[i]))) return 0;
+        if (!IsContinuation(static_cast<unsigned char>(s[i])))
+            return 0;
     }
     return n;
 }
@@ -36,7 +42,8 @@ std::size_t SequenceLength(std::string_view s) {
 std::size_t Utf8Length(std::string_view text) {
     std::size_t count = 0;
     for (char ch : text) {
-        if (!IsContinuation(static_cast<unsigned char>(ch))) ++count;
+        if (!IsContinuation(static_cast<unsigned char>(ch)))
+            ++count;
     }
     return count;
 }
@@ -46,7 +53,9 @@ CEditUI::CEditUI() {
     m_dwBackColor = 0;
 }
 
-std::string_view CEditUI::GetClass() const { return "EditUI"; }
+std::string_view CEditUI::GetClass() const {
+    return "EditUI";
+}
 
 void* CEditUI::GetInterface(std::string_view name) {
     return name == "Edit" ? this : CLabelUI::GetInterface(name);
@@ -62,7 +71,8 @@ void CEditUI::SetText(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        if (m_iMaxChar > 0 && chars >= static_cast<std::size_t>(m_iMaxChar)) break;
+        if (m_iMaxChar > 0 && chars >= static_cast<std::size_t>(m_iMaxChar))
+            break;
         clean.append(text.substr(0, n));
         text.remove_prefix(n);
         ++chars;
@@ -88,26 +98,33 @@ void CEditUI::SetPasswordMode(bool password) {
     Invalidate();
 }
 
-void CEditUI::SetNumberOnly(bool numberOnly) { m_bNumberOnly = numberOnly; }
+void CEditUI::SetNumberOnly(bool numberOnly) {
+    m_bNumberOnly = numberOnly;
+}
 
 std::size_t CEditUI::PrevChar(std::size_t pos) const {
-    if (pos == 0) return 0;
+    if (pos == 0)
+        return 0;
     --pos;
-    while (pos > 0 && IsContinuation(static_cast<unsigned char>(m_sText[pos]))) --pos;
+    while (pos > 0 && IsContinuation(static_cast<unsigned char>(m_sText[pos])))
+        --pos;
     return pos;
 }
 
 std::size_t CEditUI::NextChar(std::size_t pos) const {
-    if (pos >= m_sText.size()) return m_sText.size();
+    if (pos >= m_sText.size())
+        return m_sText.size();
     ++pos;
-    while (pos < m_sText.size() && IsContinuation(static_cast<unsigned char>(m_sText[pos]))) ++pos;
+    while (pos < m_sText.size() && IsContinuation(static_cast<unsigned char>(m_sText[pos])))
+        ++pos;
     return pos;
 }
 
 void CEditUI::SetSel(std::size_t start, std::size_t end) {
     auto snap = [this](std::size_t p) {
         p = std::min(p, m_sText.size());
-        while (p > 0 && p < m_sText.size() && IsContinuation(static_cast<unsigned char>(m_sText[p]))) {
+        while (p > 0 && p < m_sText.size() &&
+               IsContinuation(static_cast<unsigned char>(m_sText[p]))) {
             --p;
         }
         return p;
@@ -117,7 +134,9 @@ void CEditUI::SetSel(std::size_t start, std::size_t end) {
     Invalidate();
 }
 
-void CEditUI::SetSelAll() { SetSel(0, m_sText.size()); }
+void CEditUI::SetSelAll() {
+    SetSel(0, m_sText.size());
+}
 
 void CEditUI::GetSel(std::size_t& start, std::size_t& end) const {
     start = std::min(m_nAnchor, m_nCaret);
@@ -133,19 +152,22 @@ std::string CEditUI::GetSelText() const {
 bool CEditUI::DeleteSelection() {
     std::size_t start = 0, end = 0;
     GetSel(start, end);
-    if (start == end) return false;
+    if (start == end)
+        return false;
     m_sText.erase(start, end - start);
     m_nCaret = m_nAnchor = start;
     return true;
 }
 
 bool CEditUI::InsertText(std::string_view utf8) {
-    if (m_bReadOnly || !IsEnabledInTree()) return false;
+    if (m_bReadOnly || !IsEnabledInTree())
+        return false;
     std::string accepted;
     std::size_t room = m_iMaxChar > 0 ? static_cast<std::size_t>(m_iMaxChar) : SIZE_MAX;
     std::size_t start = 0, end = 0;
     GetSel(start, end);
-    const std::size_t kept = Utf8Length(m_sText) - Utf8Length(std::string_view(m_sText).substr(start, end - start));
+    const std::size_t kept =
+        Utf8Length(m_sText) - Utf8Length(std::string_view(m_sText).substr(start, end - start));
     room = room > kept ? room - kept : 0;
     while (!utf8.empty() && room > 0) {
         const std::size_t n = SequenceLength(utf8);
@@ -162,7 +184,8 @@ bool CEditUI::InsertText(std::string_view utf8) {
         }
         utf8.remove_prefix(n);
     }
-    if (accepted.empty()) return false;
+    if (accepted.empty())
+        return false;
     DeleteSelection();
     m_sText.insert(m_nCaret, accepted);
     m_nCaret += accepted.size();
@@ -178,7 +201,8 @@ void CEditUI::Changed() {
 
 void CEditUI::MoveCaret(std::size_t pos, bool extend) {
     m_nCaret = pos;
-    if (!extend) m_nAnchor = pos;
+    if (!extend)
+        m_nAnchor = pos;
     Invalidate();
 }
 
@@ -204,9 +228,11 @@ void CEditUI::DoEvent(TEventUI& event) {
                     MoveCaret(m_sText.size(), shift);
                     return;
                 case VK_BACK:
-                    if (m_bReadOnly) return;
+                    if (m_bReadOnly)
+                        return;
                     if (!DeleteSelection()) {
-                        if (m_nCaret == 0) return;
+                        if (m_nCaret == 0)
+                            return;
                         const std::size_t prev = PrevChar(m_nCaret);
                         m_sText.erase(prev, m_nCaret - prev);
                         m_nCaret = m_nAnchor = prev;
@@ -214,9 +240,11 @@ void CEditUI::DoEvent(TEventUI& event) {
                     Changed();
                     return;
                 case VK_DELETE:
-                    if (m_bReadOnly) return;
+                    if (m_bReadOnly)
+                        return;
                     if (!DeleteSelection()) {
-                        if (m_nCaret >= m_sText.size()) return;
+                        if (m_nCaret >= m_sText.size())
+                            return;
                         m_sText.erase(m_nCaret, NextChar(m_nCaret) - m_nCaret);
                     }
                     Changed();
@@ -236,7 +264,8 @@ void CEditUI::DoEvent(TEventUI& event) {
             break;
         }
         case UIEvent::kSetFocus:
-            if (m_pManager != nullptr) m_pManager->Invalidate(m_rcItem);
+            if (m_pManager != nullptr)
+                m_pManager->Invalidate(m_rcItem);
             return;
         case UIEvent::kKillFocus:
             m_nAnchor = m_nCaret;
@@ -260,7 +289,8 @@ void CEditUI::DoEvent(TEventUI& event) {
 }
 
 std::string CEditUI::PaintedText() const {
-    if (m_bPasswordMode) return std::string(Utf8Length(m_sText), m_cPasswordChar);
+    if (m_bPasswordMode)
+        return std::string(Utf8Length(m_sText), m_cPasswordChar);
     return m_sText;
 }
 
@@ -274,15 +304,19 @@ void CEditUI::PaintStatusImage(IPainter& painter) {
     } else if ((state & UISTATE_HOT) != 0 && !m_sHotImage.empty()) {
         image = &m_sHotImage;
     }
-    if ((m_dwEditBkColor >> 24) != 0) painter.FillRect(m_rcItem, m_dwEditBkColor);
-    if (!image->empty()) DrawImage(painter, *image);
+    if ((m_dwEditBkColor >> 24) != 0)
+        painter.FillRect(m_rcItem, m_dwEditBkColor);
+    if (!image->empty())
+        DrawImage(painter, *image);
 }
 
 void CEditUI::PaintText(IPainter& painter) {
-    if (m_pManager == nullptr) return;
+    if (m_pManager == nullptr)
+        return;
     const Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
                   m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-    if (rc.Empty()) return;
+    if (rc.Empty())
+        return;
     const FontSpec& font = m_pManager->GetFont(m_iFont);
     const std::string shown = PaintedText();
     // Offsets in the painted text (passwords show one mask per character).
@@ -290,7 +324,8 @@ void CEditUI::PaintText(IPainter& painter) {
         return m_bPasswordMode ? Utf8Length(std::string_view(m_sText).substr(0, pos)) : pos;
     };
     auto xAt = [&](std::size_t pos) {
-        return rc.left + painter.MeasureText(std::string_view(shown).substr(0, shownOffset(pos)), font, 0).cx;
+        return rc.left +
+               painter.MeasureText(std::string_view(shown).substr(0, shownOffset(pos)), font, 0).cx;
     };
     const bool focused = IsFocused();
     std::size_t start = 0, end = 0;
@@ -313,28 +348,36 @@ bool CEditUI::SetAttribute(std::string_view name, std::string_view value) {
     bool b = false;
     Color c = 0;
     if (name == "maxchar") {
-        if (!ParseInt(value, i) || i < 0) return false;
+        if (!ParseInt(value, i) || i < 0)
+            return false;
         SetMaxChar(i);
     } else if (name == "readonly") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetReadOnly(b);
     } else if (name == "password") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetPasswordMode(b);
     } else if (name == "passwordmask") {
-        if (value.size() != 1) return false;
+        if (value.size() != 1)
+            return false;
         m_cPasswordChar = value[0];
     } else if (name == "numberonly") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetNumberOnly(b);
     } else if (name == "nativebkcolor" || name == "editbkcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwEditBkColor = c;
     } else if (name == "caretcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwCaretColor = c;
     } else if (name == "selectcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwSelectColor = c;
     } else if (name == "normalimage") {
         m_sNormalImage = value;

@@ -13,7 +13,7 @@
 namespace quillon::skin {
 
 class CEditUI : public CLabelUI {
-public:
+  public:
     CEditUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -45,10 +45,10 @@ public:
     void PaintText(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-protected:
+  protected:
     std::string PaintedText() const override;
 
-private:
+  private:
     bool DeleteSelection();
     std::size_t PrevChar(std::size_t pos) const;
     std::size_t NextChar(std::size_t pos) const;

@@ -14,7 +14,8 @@ std::atomic<IWindowBackend*> g_backend{nullptr};
 std::size_t CodePoints(std::string_view text) {
     std::size_t n = 0;
     for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
     }
     return n;
 }
@@ -31,13 +32,16 @@ IWindowBackend& GetBackend() {
     return backend != nullptr ? *backend : DefaultHeadlessBackend();
 }
 
-void SetBackend(IWindowBackend* backend) { g_backend.store(backend, std::memory_order_release); }
+void SetBackend(IWindowBackend* backend) {
+    g_backend.store(backend, std::memory_order_release);
+}
 
 Size IWindowBackend::MeasureText(std::string_view utf8, const FontSpec& font, int width) {
     // About 0.55 em per character and 1.25 em per line.
     const int size = std::max(1, font.size);
     const int lineHeight = (size * 5 + 3) / 4;
-    const int total = static_cast<int>((CodePoints(utf8) * static_cast<std::size_t>(size) * 11 + 19) / 20);
+    const int total =
+        static_cast<int>((CodePoints(utf8) * static_cast<std::size_t>(size) * 11 + 19) / 20);
     if (width > 0 && total > width) {
         const int lines = (total + width - 1) / width;
         return Size{width, lines * lineHeight};
@@ -56,40 +60,49 @@ void RecordingPainter::PushClip(const Rect& rect) {
 }
 
 void RecordingPainter::PopClip() {
-    if (!m_clips.empty()) m_clips.pop_back();
+    if (!m_clips.empty())
+        m_clips.pop_back();
 }
 
 void RecordingPainter::FillRect(const Rect& rect, Color color) {
-    if (!Clipped(rect)) m_ops.push_back(Op{"fill", rect, color, {}});
+    if (!Clipped(rect))
+        m_ops.push_back(Op{"fill", rect, color, {}});
 }
 
 void RecordingPainter::FillRoundRect(const Rect& rect, int /*radius*/, Color color) {
-    if (!Clipped(rect)) m_ops.push_back(Op{"round", rect, color, {}});
+    if (!Clipped(rect))
+        m_ops.push_back(Op{"round", rect, color, {}});
 }
 
 void RecordingPainter::DrawRect(const Rect& rect, int /*width*/, Color color) {
-    if (!Clipped(rect)) m_ops.push_back(Op{"rect", rect, color, {}});
+    if (!Clipped(rect))
+        m_ops.push_back(Op{"rect", rect, color, {}});
 }
 
 void RecordingPainter::DrawRoundRect(const Rect& rect, int /*radius*/, int /*width*/, Color color) {
-    if (!Clipped(rect)) m_ops.push_back(Op{"rect", rect, color, {}});
+    if (!Clipped(rect))
+        m_ops.push_back(Op{"rect", rect, color, {}});
 }
 
 void RecordingPainter::DrawLine(int x0, int y0, int x1, int y1, int /*width*/, Color color) {
     const Rect rc{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
-    if (!Clipped(rc)) m_ops.push_back(Op{"line", rc, color, {}});
+    if (!Clipped(rc))
+        m_ops.push_back(Op{"line", rc, color, {}});
 }
 
 bool RecordingPainter::DrawImage(const Rect& controlRect, const ImageDraw& image) {
     Rect rc = controlRect;
-    if (!image.dest.Empty()) rc = OffsetRect(image.dest, controlRect.left, controlRect.top);
-    if (!Clipped(rc)) m_ops.push_back(Op{"image", rc, 0, image.file});
+    if (!image.dest.Empty())
+        rc = OffsetRect(image.dest, controlRect.left, controlRect.top);
+    if (!Clipped(rc))
+        m_ops.push_back(Op{"image", rc, 0, image.file});
     return true;
 }
 
 void RecordingPainter::DrawText(const Rect& rect, std::string_view utf8, const FontSpec& /*font*/,
                                 Color color, unsigned /*style*/) {
-    if (!Clipped(rect)) m_ops.push_back(Op{"text", rect, color, std::string(utf8)});
+    if (!Clipped(rect))
+        m_ops.push_back(Op{"text", rect, color, std::string(utf8)});
 }
 
 Size RecordingPainter::MeasureText(std::string_view utf8, const FontSpec& font, int width) {
@@ -98,7 +111,8 @@ Size RecordingPainter::MeasureText(std::string_view utf8, const FontSpec& font, 
 
 const RecordingPainter::Op* RecordingPainter::FindText(std::string_view text) const {
     for (auto it = m_ops.rbegin(); it != m_ops.rend(); ++it) {
-        if (it->kind == "text" && it->text == text) return &*it;
+        if (it->kind == "text" && it->text == text)
+            return &*it;
     }
     return nullptr;
 }
@@ -117,29 +131,56 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, const NativeWindowParam
     m_backend.m_windows.push_back(this);
 }
 
-HeadlessWindow::~HeadlessWindow() { std::erase(m_backend.m_windows, this); }
+HeadlessWindow::~HeadlessWindow() {
+    std::erase(m_backend.m_windows, this);
+}
 
 void HeadlessWindow::Show(bool activate) {
     visible = true;
     minimized = false;
-    if (activate) ++raised;
+    if (activate)
+        ++raised;
 }
-void HeadlessWindow::Hide() { visible = false; }
-void HeadlessWindow::Minimize() { minimized = true; }
+void HeadlessWindow::Hide() {
+    visible = false;
+}
+void HeadlessWindow::Minimize() {
+    minimized = true;
+}
 void HeadlessWindow::Restore() {
     minimized = false;
     visible = true;
 }
-void HeadlessWindow::BringToFront() { ++raised; }
-void HeadlessWindow::SetRect(const Rect& screenRect) { rect = screenRect; }
-void HeadlessWindow::SetTopMost(bool top) { topMost = top; }
-void HeadlessWindow::SetEnabled(bool enable) { enabled = enable; }
-void HeadlessWindow::SetTitle(const std::string& utf8) { title = utf8; }
-void HeadlessWindow::SetIcon(const std::string& pngPath) { icon = pngPath; }
-void HeadlessWindow::SetRoundCorner(Size radius) { roundCorner = radius; }
-void HeadlessWindow::SetCaptionArea(const Rect& clientRect) { captionArea = clientRect; }
-void HeadlessWindow::Invalidate(const Rect& clientRect) { invalid = UnionRect(invalid, clientRect); }
-void HeadlessWindow::SetTextInput(bool active, const Rect& /*caret*/) { textInput = active; }
+void HeadlessWindow::BringToFront() {
+    ++raised;
+}
+void HeadlessWindow::SetRect(const Rect& screenRect) {
+    rect = screenRect;
+}
+void HeadlessWindow::SetTopMost(bool top) {
+    topMost = top;
+}
+void HeadlessWindow::SetEnabled(bool enable) {
+    enabled = enable;
+}
+void HeadlessWindow::SetTitle(const std::string& utf8) {
+    title = utf8;
+}
+void HeadlessWindow::SetIcon(const std::string& pngPath) {
+    icon = pngPath;
+}
+void HeadlessWindow::SetRoundCorner(Size radius) {
+    roundCorner = radius;
+}
+void HeadlessWindow::SetCaptionArea(const Rect& clientRect) {
+    captionArea = clientRect;
+}
+void HeadlessWindow::Invalidate(const Rect& clientRect) {
+    invalid = UnionRect(invalid, clientRect);
+}
+void HeadlessWindow::SetTextInput(bool active, const Rect& /*caret*/) {
+    textInput = active;
+}
 
 // ---- HeadlessTrayIcon ----
 
@@ -148,15 +189,19 @@ HeadlessTrayIcon::HeadlessTrayIcon(HeadlessBackend& backend, const TrayParams& p
     m_backend.m_trays.push_back(this);
 }
 
-HeadlessTrayIcon::~HeadlessTrayIcon() { std::erase(m_backend.m_trays, this); }
+HeadlessTrayIcon::~HeadlessTrayIcon() {
+    std::erase(m_backend.m_trays, this);
+}
 
 void HeadlessTrayIcon::Click(std::uint32_t mouseMessage) const {
-    if (m_onMouse) m_onMouse(mouseMessage);
+    if (m_onMouse)
+        m_onMouse(mouseMessage);
 }
 
 // ---- HeadlessBackend ----
 
-std::unique_ptr<INativeWindow> HeadlessBackend::CreateNativeWindow(const NativeWindowParams& params) {
+std::unique_ptr<INativeWindow> HeadlessBackend::CreateNativeWindow(
+    const NativeWindowParams& params) {
     return std::make_unique<HeadlessWindow>(*this, params);
 }
 
@@ -166,8 +211,10 @@ std::unique_ptr<INativeTrayIcon> HeadlessBackend::CreateTrayIcon(const TrayParam
 
 void HeadlessBackend::WaitForEvents(sys::Millis deadline) {
     sys::MessageQueue& queue = sys::ThisThreadQueue();
-    if (queue.Size() > 0) return;
-    if (deadline == sys::kNoDeadline && m_onStall && m_onStall()) return;
+    if (queue.Size() > 0)
+        return;
+    if (deadline == sys::kNoDeadline && m_onStall && m_onStall())
+        return;
     queue.WaitForMessage(deadline);
 }
 
@@ -189,7 +236,8 @@ void HeadlessBackend::Flush() {
 
 HeadlessWindow* HeadlessBackend::Find(const CWindowWnd* window) const {
     for (HeadlessWindow* w : m_windows) {
-        if (w->window == window) return w;
+        if (w->window == window)
+            return w;
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@ namespace quillon::skin {
 
 // Keeps what was painted, for tests that check a look.
 class RecordingPainter : public IPainter {
-public:
+  public:
     struct Op {
         std::string kind;  // "fill", "round", "rect", "line", "image", "text"
         Rect rect;
@@ -42,7 +42,7 @@ public:
     const Op* FindText(std::string_view text) const;
     std::size_t ClipDepth() const { return m_clips.size(); }
 
-private:
+  private:
     bool Clipped(const Rect& rect) const;
     std::vector<Op> m_ops;
     std::vector<Rect> m_clips;
@@ -51,7 +51,7 @@ private:
 class HeadlessBackend;
 
 class HeadlessWindow : public INativeWindow {
-public:
+  public:
     HeadlessWindow(HeadlessBackend& backend, const NativeWindowParams& params);
     ~HeadlessWindow() override;
 
@@ -84,16 +84,16 @@ public:
     std::string icon;
     Size roundCorner;
     Rect captionArea;
-    Rect invalid;       // waiting for the next Flush
-    int paints = 0;     // Flush calls that painted this window
-    int raised = 0;     // BringToFront calls
+    Rect invalid;    // waiting for the next Flush
+    int paints = 0;  // Flush calls that painted this window
+    int raised = 0;  // BringToFront calls
 
-private:
+  private:
     HeadlessBackend& m_backend;
 };
 
 class HeadlessTrayIcon : public INativeTrayIcon {
-public:
+  public:
     HeadlessTrayIcon(HeadlessBackend& backend, const TrayParams& params);
     ~HeadlessTrayIcon() override;
     void SetIcon(const std::string& pngPath) override { icon = pngPath; }
@@ -106,13 +106,13 @@ public:
     std::string tip;
     bool visible = true;
 
-private:
+  private:
     HeadlessBackend& m_backend;
     std::function<void(std::uint32_t)> m_onMouse;
 };
 
 class HeadlessBackend : public IWindowBackend {
-public:
+  public:
     std::unique_ptr<INativeWindow> CreateNativeWindow(const NativeWindowParams& params) override;
     std::unique_ptr<INativeTrayIcon> CreateTrayIcon(const TrayParams& params) override;
     Rect WorkArea() const override { return m_workArea; }
@@ -135,7 +135,7 @@ public:
     const RecordingPainter& LastPaint() const { return m_painter; }
     int FlushCount() const { return m_flushes; }
 
-private:
+  private:
     friend class HeadlessWindow;
     friend class HeadlessTrayIcon;
     std::vector<HeadlessWindow*> m_windows;

@@ -6,7 +6,9 @@
 namespace quillon::skin {
 namespace {
 
-bool Opaque(Color c) { return (c >> 24) != 0; }
+bool Opaque(Color c) {
+    return (c >> 24) != 0;
+}
 
 bool ParseAlign(std::string_view value, unsigned& style) {
     if (value == "left") {
@@ -38,7 +40,9 @@ bool ParseVAlign(std::string_view value, unsigned& style) {
 
 // ---- CLabelUI ----
 
-std::string_view CLabelUI::GetClass() const { return "LabelUI"; }
+std::string_view CLabelUI::GetClass() const {
+    return "LabelUI";
+}
 
 void* CLabelUI::GetInterface(std::string_view name) {
     return name == "Label" ? this : CControlUI::GetInterface(name);
@@ -56,7 +60,8 @@ void CLabelUI::SetDisabledTextColor(Color color) {
 
 void CLabelUI::SetFont(int index) {
     m_iFont = index;
-    if (m_bAutoCalcWidth) NeedParentUpdate();
+    if (m_bAutoCalcWidth)
+        NeedParentUpdate();
     Invalidate();
 }
 
@@ -78,9 +83,11 @@ void CLabelUI::SetAutoCalcWidth(bool autoCalc) {
 Size CLabelUI::EstimateSize(Size available) {
     Size size = m_cxyFixed;
     if (m_bAutoCalcWidth && m_pManager != nullptr) {
-        const Size text = GetBackend().MeasureText(GetDisplayText(), m_pManager->GetFont(m_iFont), 0);
+        const Size text =
+            GetBackend().MeasureText(GetDisplayText(), m_pManager->GetFont(m_iFont), 0);
         size.cx = text.cx + m_rcTextPadding.left + m_rcTextPadding.right;
-        if (size.cy == 0) size.cy = text.cy + m_rcTextPadding.top + m_rcTextPadding.bottom;
+        if (size.cy == 0)
+            size.cy = text.cy + m_rcTextPadding.top + m_rcTextPadding.bottom;
     }
     (void)available;
     return size;
@@ -88,19 +95,23 @@ Size CLabelUI::EstimateSize(Size available) {
 
 Color CLabelUI::CurrentTextColor() const {
     if (!IsEnabledInTree()) {
-        if (Opaque(m_dwDisabledTextColor)) return m_dwDisabledTextColor;
+        if (Opaque(m_dwDisabledTextColor))
+            return m_dwDisabledTextColor;
         return m_pManager != nullptr ? m_pManager->GetDefaultDisabledColor() : 0xFFA7A6AA;
     }
-    if (Opaque(m_dwTextColor)) return m_dwTextColor;
+    if (Opaque(m_dwTextColor))
+        return m_dwTextColor;
     return m_pManager != nullptr ? m_pManager->GetDefaultFontColor() : 0xFF000000;
 }
 
 void CLabelUI::PaintText(IPainter& painter) {
     const std::string text = PaintedText();
-    if (text.empty() || m_pManager == nullptr) return;
+    if (text.empty() || m_pManager == nullptr)
+        return;
     Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
             m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-    if (rc.Empty()) return;
+    if (rc.Empty())
+        return;
     painter.DrawText(rc, text, m_pManager->GetFont(m_iFont), CurrentTextColor(), m_uTextStyle);
 }
 
@@ -110,34 +121,43 @@ bool CLabelUI::SetAttribute(std::string_view name, std::string_view value) {
     bool b = false;
     Rect r;
     if (name == "textcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         SetTextColor(c);
     } else if (name == "disabledtextcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         SetDisabledTextColor(c);
     } else if (name == "font") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         SetFont(i);
     } else if (name == "align") {
         unsigned style = m_uTextStyle;
-        if (!ParseAlign(value, style)) return false;
+        if (!ParseAlign(value, style))
+            return false;
         SetTextStyle(style);
     } else if (name == "valign") {
         unsigned style = m_uTextStyle;
-        if (!ParseVAlign(value, style)) return false;
+        if (!ParseVAlign(value, style))
+            return false;
         SetTextStyle(style);
     } else if (name == "endellipsis") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetTextStyle(b ? (m_uTextStyle | kTextEndEllipsis) : (m_uTextStyle & ~kTextEndEllipsis));
     } else if (name == "multiline" || name == "wordbreak") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetTextStyle(b ? ((m_uTextStyle & ~kTextSingleLine) | kTextWordBreak)
                        : ((m_uTextStyle & ~kTextWordBreak) | kTextSingleLine));
     } else if (name == "textpadding") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         SetTextPadding(r);
     } else if (name == "autocalcwidth") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetAutoCalcWidth(b);
     } else if (name == "showhtml") {
         return ParseBool(value, b);  // accepted; text is drawn plain
@@ -149,16 +169,21 @@ bool CLabelUI::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---- CButtonUI ----
 
-CButtonUI::CButtonUI() { m_uTextStyle = kTextCenter | kTextVCenter | kTextSingleLine; }
+CButtonUI::CButtonUI() {
+    m_uTextStyle = kTextCenter | kTextVCenter | kTextSingleLine;
+}
 
-std::string_view CButtonUI::GetClass() const { return "ButtonUI"; }
+std::string_view CButtonUI::GetClass() const {
+    return "ButtonUI";
+}
 
 void* CButtonUI::GetInterface(std::string_view name) {
     return name == "Button" ? this : CLabelUI::GetInterface(name);
 }
 
 bool CButtonUI::Activate() {
-    if (!CControlUI::Activate()) return false;
+    if (!CControlUI::Activate())
+        return false;
     Notify("click");
     return true;
 }
@@ -167,7 +192,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEvent::kButtonDown:
         case UIEvent::kDblClick:
-            if (!IsEnabledInTree()) return;
+            if (!IsEnabledInTree())
+                return;
             m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
             Invalidate();
             return;
@@ -176,7 +202,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
                 const bool inside = m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y);
                 const unsigned before = m_uState;
                 m_uState = inside ? (m_uState | UISTATE_PUSHED) : (m_uState & ~UISTATE_PUSHED);
-                if (before != m_uState) Invalidate();
+                if (before != m_uState)
+                    Invalidate();
             }
             return;
         case UIEvent::kButtonUp:
@@ -184,7 +211,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
                 const bool inside = m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y);
                 m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
                 Invalidate();
-                if (inside) Activate();
+                if (inside)
+                    Activate();
             }
             return;
         case UIEvent::kKeyDown:
@@ -206,13 +234,15 @@ void CButtonUI::PaintBkColor(IPainter& painter) {
     const unsigned state = GetState();
     Color color = m_dwBackColor;
     if ((state & UISTATE_DISABLED) != 0) {
-        if (Opaque(m_dwDisabledBkColor)) color = m_dwDisabledBkColor;
+        if (Opaque(m_dwDisabledBkColor))
+            color = m_dwDisabledBkColor;
     } else if ((state & UISTATE_PUSHED) != 0 && Opaque(m_dwPushedBkColor)) {
         color = m_dwPushedBkColor;
     } else if ((state & UISTATE_HOT) != 0 && Opaque(m_dwHotBkColor)) {
         color = m_dwHotBkColor;
     }
-    if (!Opaque(color)) return;
+    if (!Opaque(color))
+        return;
     const int radius = std::max(m_cxyBorderRound.cx, m_cxyBorderRound.cy) / 2;
     if (radius > 0) {
         painter.FillRoundRect(m_rcItem, radius, color);
@@ -226,18 +256,25 @@ void CButtonUI::PaintStatusImage(IPainter& painter) {
     const std::string* image = &m_sNormalImage;
     const std::string* fore = &m_sForeImage;
     if ((state & UISTATE_DISABLED) != 0) {
-        if (!m_sDisabledImage.empty()) image = &m_sDisabledImage;
+        if (!m_sDisabledImage.empty())
+            image = &m_sDisabledImage;
     } else if ((state & UISTATE_PUSHED) != 0) {
-        if (!m_sPushedImage.empty()) image = &m_sPushedImage;
-        if (!m_sPushedForeImage.empty()) fore = &m_sPushedForeImage;
+        if (!m_sPushedImage.empty())
+            image = &m_sPushedImage;
+        if (!m_sPushedForeImage.empty())
+            fore = &m_sPushedForeImage;
     } else if ((state & UISTATE_HOT) != 0) {
-        if (!m_sHotImage.empty()) image = &m_sHotImage;
-        if (!m_sHotForeImage.empty()) fore = &m_sHotForeImage;
+        if (!m_sHotImage.empty())
+            image = &m_sHotImage;
+        if (!m_sHotForeImage.empty())
+            fore = &m_sHotForeImage;
     } else if ((state & UISTATE_FOCUSED) != 0 && !m_sFocusedImage.empty()) {
         image = &m_sFocusedImage;
     }
-    if (!image->empty()) DrawImage(painter, *image);
-    if (!fore->empty()) DrawImage(painter, *fore);
+    if (!image->empty())
+        DrawImage(painter, *image);
+    if (!fore->empty())
+        DrawImage(painter, *fore);
     if ((state & UISTATE_HOT) != 0 && Opaque(m_dwHotBorderColor) && m_nBorderSize > 0) {
         painter.DrawRect(m_rcItem, m_nBorderSize, m_dwHotBorderColor);
     }
@@ -246,8 +283,10 @@ void CButtonUI::PaintStatusImage(IPainter& painter) {
 Color CButtonUI::CurrentTextColor() const {
     const unsigned state = GetState();
     if ((state & UISTATE_DISABLED) == 0) {
-        if ((state & UISTATE_PUSHED) != 0 && Opaque(m_dwPushedTextColor)) return m_dwPushedTextColor;
-        if ((state & UISTATE_HOT) != 0 && Opaque(m_dwHotTextColor)) return m_dwHotTextColor;
+        if ((state & UISTATE_PUSHED) != 0 && Opaque(m_dwPushedTextColor))
+            return m_dwPushedTextColor;
+        if ((state & UISTATE_HOT) != 0 && Opaque(m_dwHotTextColor))
+            return m_dwHotTextColor;
         if ((state & UISTATE_FOCUSED) != 0 && Opaque(m_dwFocusedTextColor)) {
             return m_dwFocusedTextColor;
         }
@@ -283,7 +322,8 @@ void CButtonUI::SetPushedBkColor(Color color) {
 bool CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
     Color c = 0;
     auto color = [&](Color& field) {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         field = c;
         Invalidate();
         return true;
@@ -293,20 +333,34 @@ bool CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
         Invalidate();
         return true;
     };
-    if (name == "normalimage") return image(m_sNormalImage);
-    if (name == "hotimage") return image(m_sHotImage);
-    if (name == "hotforeimage") return image(m_sHotForeImage);
-    if (name == "pushedimage") return image(m_sPushedImage);
-    if (name == "pushedforeimage") return image(m_sPushedForeImage);
-    if (name == "focusedimage") return image(m_sFocusedImage);
-    if (name == "disabledimage") return image(m_sDisabledImage);
-    if (name == "hotbkcolor") return color(m_dwHotBkColor);
-    if (name == "pushedbkcolor") return color(m_dwPushedBkColor);
-    if (name == "disabledbkcolor") return color(m_dwDisabledBkColor);
-    if (name == "hottextcolor") return color(m_dwHotTextColor);
-    if (name == "pushedtextcolor") return color(m_dwPushedTextColor);
-    if (name == "focusedtextcolor") return color(m_dwFocusedTextColor);
-    if (name == "hotbordercolor") return color(m_dwHotBorderColor);
+    if (name == "normalimage")
+        return image(m_sNormalImage);
+    if (name == "hotimage")
+        return image(m_sHotImage);
+    if (name == "hotforeimage")
+        return image(m_sHotForeImage);
+    if (name == "pushedimage")
+        return image(m_sPushedImage);
+    if (name == "pushedforeimage")
+        return image(m_sPushedForeImage);
+    if (name == "focusedimage")
+        return image(m_sFocusedImage);
+    if (name == "disabledimage")
+        return image(m_sDisabledImage);
+    if (name == "hotbkcolor")
+        return color(m_dwHotBkColor);
+    if (name == "pushedbkcolor")
+        return color(m_dwPushedBkColor);
+    if (name == "disabledbkcolor")
+        return color(m_dwDisabledBkColor);
+    if (name == "hottextcolor")
+        return color(m_dwHotTextColor);
+    if (name == "pushedtextcolor")
+        return color(m_dwPushedTextColor);
+    if (name == "focusedtextcolor")
+        return color(m_dwFocusedTextColor);
+    if (name == "hotbordercolor")
+        return color(m_dwHotBorderColor);
     return CLabelUI::SetAttribute(name, value);
 }
 
@@ -318,14 +372,17 @@ COptionUI::~COptionUI() {
     }
 }
 
-std::string_view COptionUI::GetClass() const { return "OptionUI"; }
+std::string_view COptionUI::GetClass() const {
+    return "OptionUI";
+}
 
 void* COptionUI::GetInterface(std::string_view name) {
     return name == "Option" ? this : CButtonUI::GetInterface(name);
 }
 
 void COptionUI::SetGroup(std::string_view group) {
-    if (group == m_sGroupName) return;
+    if (group == m_sGroupName)
+        return;
     if (m_pManager != nullptr && !m_sGroupName.empty()) {
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
     }
@@ -340,7 +397,8 @@ void COptionUI::SetGroup(std::string_view group) {
 }
 
 void COptionUI::Selected(bool selected, bool triggerEvent) {
-    if (m_bSelected == selected) return;
+    if (m_bSelected == selected)
+        return;
     if (!selected && !m_sGroupName.empty() && m_pManager != nullptr) {
         // One option of a group stays selected; choosing another moves it.
         return;
@@ -358,11 +416,13 @@ void COptionUI::Selected(bool selected, bool triggerEvent) {
         }
     }
     Invalidate();
-    if (triggerEvent) Notify(SelectNotifyType());
+    if (triggerEvent)
+        Notify(SelectNotifyType());
 }
 
 bool COptionUI::Activate() {
-    if (!CButtonUI::Activate()) return false;
+    if (!CButtonUI::Activate())
+        return false;
     if (!m_sGroupName.empty()) {
         Selected(true);
     } else {
@@ -404,10 +464,12 @@ void COptionUI::PaintStatusImage(IPainter& painter) {
     if (m_bSelected) {
         const unsigned state = GetState();
         const std::string* image = &m_sSelectedImage;
-        if ((state & UISTATE_HOT) != 0 && !m_sSelectedHotImage.empty()) image = &m_sSelectedHotImage;
+        if ((state & UISTATE_HOT) != 0 && !m_sSelectedHotImage.empty())
+            image = &m_sSelectedHotImage;
         if (!image->empty()) {
             DrawImage(painter, *image);
-            if (!m_sSelectedForeImage.empty()) DrawImage(painter, m_sSelectedForeImage);
+            if (!m_sSelectedForeImage.empty())
+                DrawImage(painter, m_sSelectedForeImage);
             return;
         }
     }
@@ -427,7 +489,8 @@ bool COptionUI::SetAttribute(std::string_view name, std::string_view value) {
     if (name == "group") {
         SetGroup(value);
     } else if (name == "selected") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         Selected(b, false);
     } else if (name == "selectedimage") {
         m_sSelectedImage = value;
@@ -436,10 +499,12 @@ bool COptionUI::SetAttribute(std::string_view name, std::string_view value) {
     } else if (name == "selectedforeimage") {
         m_sSelectedForeImage = value;
     } else if (name == "selectedbkcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwSelectedBkColor = c;
     } else if (name == "selectedtextcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwSelectedTextColor = c;
     } else {
         return CButtonUI::SetAttribute(name, value);
@@ -450,7 +515,9 @@ bool COptionUI::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---- CCheckBoxUI ----
 
-std::string_view CCheckBoxUI::GetClass() const { return "CheckBoxUI"; }
+std::string_view CCheckBoxUI::GetClass() const {
+    return "CheckBoxUI";
+}
 
 void* CCheckBoxUI::GetInterface(std::string_view name) {
     return name == "CheckBox" ? this : COptionUI::GetInterface(name);

@@ -12,7 +12,7 @@
 namespace quillon::skin {
 
 class CLabelUI : public CControlUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -33,7 +33,7 @@ public:
     void PaintText(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-protected:
+  protected:
     // The text colour for the current state (0: the window's default).
     virtual Color CurrentTextColor() const;
     // The text to draw (edit fields mask passwords).
@@ -48,7 +48,7 @@ protected:
 };
 
 class CButtonUI : public CLabelUI {
-public:
+  public:
     CButtonUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -69,7 +69,7 @@ public:
     void SetHotBkColor(Color color);
     void SetPushedBkColor(Color color);
 
-protected:
+  protected:
     Color CurrentTextColor() const override;
 
     std::string m_sNormalImage;
@@ -89,7 +89,7 @@ protected:
 };
 
 class COptionUI : public CButtonUI {
-public:
+  public:
     ~COptionUI() override;
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -109,7 +109,7 @@ public:
     void PaintStatusImage(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-protected:
+  protected:
     virtual std::string_view SelectNotifyType() const { return "selectchanged"; }
     Color CurrentTextColor() const override;
 
@@ -123,7 +123,7 @@ protected:
 };
 
 class CCheckBoxUI : public COptionUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -131,7 +131,7 @@ public:
     // Like Selected: notifies "checkclick" when the state changes.
     void SetCheck(bool check, bool triggerEvent = true) { Selected(check, triggerEvent); }
 
-protected:
+  protected:
     std::string_view SelectNotifyType() const override { return "checkclick"; }
 };
 

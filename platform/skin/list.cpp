@@ -7,10 +7,13 @@
 namespace quillon::skin {
 namespace {
 
-bool Opaque(Color c) { return (c >> 24) != 0; }
+bool Opaque(Color c) {
+    return (c >> 24) != 0;
+}
 
 int ItemHeight(CPaintManagerUI* manager, const TListInfoUI& info, int font) {
-    if (info.nItemHeight > 0) return info.nItemHeight;
+    if (info.nItemHeight > 0)
+        return info.nItemHeight;
     const FontSpec spec = manager != nullptr ? manager->GetFont(font) : FontSpec{};
     return GetBackend().MeasureText("Xg", spec, 0).cy + 8;
 }
@@ -18,7 +21,8 @@ int ItemHeight(CPaintManagerUI* manager, const TListInfoUI& info, int font) {
 }  // namespace
 
 IListItemUI* AsListItem(CControlUI* control) {
-    return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem")) : nullptr;
+    return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
+                              : nullptr;
 }
 
 bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_view value) {
@@ -26,12 +30,14 @@ bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_
     int i = 0;
     Rect r;
     auto color = [&](Color& field) {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         field = c;
         return true;
     };
     if (name == "itemfont") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         info.nFont = i;
     } else if (name == "itemalign") {
         info.uTextStyle &= ~(kTextCenter | kTextRight);
@@ -43,7 +49,8 @@ bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_
             return false;
         }
     } else if (name == "itemtextpadding") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         info.rcTextPadding = r;
     } else if (name == "itemtextcolor") {
         return color(info.dwTextColor);
@@ -68,7 +75,8 @@ bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_
     } else if (name == "itemhotimage") {
         info.sHotImage = value;
     } else if (name == "itemheight") {
-        if (!ParseInt(value, i) || i < 0) return false;
+        if (!ParseInt(value, i) || i < 0)
+            return false;
         info.nItemHeight = i;
     } else {
         return false;
@@ -79,17 +87,21 @@ bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_
 // ---- IListItemUI ----
 
 bool IListItemUI::ItemEvent(CControlUI& self, TEventUI& event) {
-    if (m_pOwner == nullptr) return false;
+    if (m_pOwner == nullptr)
+        return false;
     switch (event.Type) {
         case UIEvent::kButtonDown:
         case UIEvent::kRButtonDown:
-            if (self.IsEnabledInTree()) m_pOwner->SelectItem(m_iIndex, true);
+            if (self.IsEnabledInTree())
+                m_pOwner->SelectItem(m_iIndex, true);
             return true;
         case UIEvent::kButtonUp:
-            if (self.IsEnabledInTree()) self.Notify("itemclick");
+            if (self.IsEnabledInTree())
+                self.Notify("itemclick");
             return true;
         case UIEvent::kDblClick:
-            if (self.IsEnabledInTree()) self.Notify("itemactivate");
+            if (self.IsEnabledInTree())
+                self.Notify("itemactivate");
             return true;
         case UIEvent::kKeyDown:
         case UIEvent::kScrollWheel:
@@ -101,21 +113,28 @@ bool IListItemUI::ItemEvent(CControlUI& self, TEventUI& event) {
 }
 
 // Paints an item's background for its state.
-static void PaintItemBk(CControlUI& self, IPainter& painter, const TListInfoUI* info,
-                        bool selected, Color ownColor) {
-    if (info == nullptr) return;
+static void PaintItemBk(CControlUI& self, IPainter& painter, const TListInfoUI* info, bool selected,
+                        Color ownColor) {
+    if (info == nullptr)
+        return;
     const unsigned state = self.GetState();
     Color color = Opaque(ownColor) ? ownColor : info->dwBkColor;
     const std::string* image = &info->sBkImage;
     if (selected) {
-        if (Opaque(info->dwSelectedBkColor)) color = info->dwSelectedBkColor;
-        if (!info->sSelectedImage.empty()) image = &info->sSelectedImage;
+        if (Opaque(info->dwSelectedBkColor))
+            color = info->dwSelectedBkColor;
+        if (!info->sSelectedImage.empty())
+            image = &info->sSelectedImage;
     } else if ((state & UISTATE_HOT) != 0) {
-        if (Opaque(info->dwHotBkColor)) color = info->dwHotBkColor;
-        if (!info->sHotImage.empty()) image = &info->sHotImage;
+        if (Opaque(info->dwHotBkColor))
+            color = info->dwHotBkColor;
+        if (!info->sHotImage.empty())
+            image = &info->sHotImage;
     }
-    if (Opaque(color)) painter.FillRect(self.GetPos(), color);
-    if (!image->empty()) self.DrawImage(painter, *image);
+    if (Opaque(color))
+        painter.FillRect(self.GetPos(), color);
+    if (!image->empty())
+        self.DrawImage(painter, *image);
     if (Opaque(info->dwLineColor)) {
         const Rect& rc = self.GetPos();
         painter.DrawLine(rc.left, rc.bottom - 1, rc.right - 1, rc.bottom - 1, 1, info->dwLineColor);
@@ -124,39 +143,52 @@ static void PaintItemBk(CControlUI& self, IPainter& painter, const TListInfoUI* 
 
 // ---- CListUI ----
 
-CListUI::CListUI() { EnableVScroll(true); }
+CListUI::CListUI() {
+    EnableVScroll(true);
+}
 
-std::string_view CListUI::GetClass() const { return "ListUI"; }
+std::string_view CListUI::GetClass() const {
+    return "ListUI";
+}
 
 void* CListUI::GetInterface(std::string_view name) {
-    if (name == "List") return this;
-    if (name == "IListOwner") return static_cast<IListOwnerUI*>(this);
+    if (name == "List")
+        return this;
+    if (name == "IListOwner")
+        return static_cast<IListOwnerUI*>(this);
     return CVerticalLayoutUI::GetInterface(name);
 }
 
-bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CListUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
 
 bool CListUI::AddAt(CControlUI* control, int index) {
     IListItemUI* item = AsListItem(control);
     if (item == nullptr) {
-        if (control != nullptr && control->GetParent() == nullptr) delete control;
+        if (control != nullptr && control->GetParent() == nullptr)
+            delete control;
         return false;
     }
-    if (!CVerticalLayoutUI::AddAt(control, index)) return false;
+    if (!CVerticalLayoutUI::AddAt(control, index))
+        return false;
     item->SetOwner(this);
-    if (m_iCurSel >= index) ++m_iCurSel;
+    if (m_iCurSel >= index)
+        ++m_iCurSel;
     Reindex();
     return true;
 }
 
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
     CControlUI* control = GetItemAt(index);
-    if (control == nullptr) return false;
+    if (control == nullptr)
+        return false;
     if (IListItemUI* item = AsListItem(control)) {
         item->SetOwner(nullptr);
         item->SetSelectedState(false);
     }
-    if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy)) return false;
+    if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy))
+        return false;
     // The selection goes with its item; later ones move up.
     if (index == m_iCurSel) {
         m_iCurSel = -1;
@@ -174,33 +206,45 @@ void CListUI::RemoveAll() {
 
 void CListUI::Reindex() {
     for (int i = 0; i < GetCount(); ++i) {
-        if (IListItemUI* item = AsListItem(GetItemAt(i))) item->SetIndex(i);
+        if (IListItemUI* item = AsListItem(GetItemAt(i)))
+            item->SetIndex(i);
     }
 }
 
-bool CListUI::SelectItem(int index, bool takeFocus) { return SelectItem(index, takeFocus, true); }
+bool CListUI::SelectItem(int index, bool takeFocus) {
+    return SelectItem(index, takeFocus, true);
+}
 
 bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
     if (index == m_iCurSel) {
-        if (takeFocus) SetFocus();
+        if (takeFocus)
+            SetFocus();
         return false;
     }
-    if (index < -1 || index >= GetCount()) return false;
+    if (index < -1 || index >= GetCount())
+        return false;
     const int old = m_iCurSel;
-    if (IListItemUI* item = AsListItem(GetItemAt(old))) item->SetSelectedState(false);
+    if (IListItemUI* item = AsListItem(GetItemAt(old)))
+        item->SetSelectedState(false);
     m_iCurSel = index;
-    if (index < 0) return true;
-    if (IListItemUI* item = AsListItem(GetItemAt(index))) item->SetSelectedState(true);
+    if (index < 0)
+        return true;
+    if (IListItemUI* item = AsListItem(GetItemAt(index)))
+        item->SetSelectedState(true);
     EnsureVisible(index);
-    if (takeFocus) SetFocus();
-    if (triggerEvent) Notify("itemselect", static_cast<WPARAM>(index), old);
+    if (takeFocus)
+        SetFocus();
+    if (triggerEvent)
+        Notify("itemselect", static_cast<WPARAM>(index), old);
     return true;
 }
 
 void CListUI::EnsureVisible(int index) {
     CControlUI* item = GetItemAt(index);
-    if (item == nullptr) return;
-    if (m_pManager != nullptr) m_pManager->UpdateLayout();
+    if (item == nullptr)
+        return;
+    if (m_pManager != nullptr)
+        m_pManager->UpdateLayout();
     EnsureVisibleRect(item->GetPos());
 }
 
@@ -209,21 +253,38 @@ void CListUI::OwnerEvent(TEventUI& event) {
         CVerticalLayoutUI::DoEvent(event);
         return;
     }
-    if (event.Type != UIEvent::kKeyDown || GetCount() == 0) return;
+    if (event.Type != UIEvent::kKeyDown || GetCount() == 0)
+        return;
     const int last = GetCount() - 1;
-    const int page = std::max(1, InnerRect().Height() / std::max(1, ItemHeight(m_pManager, m_ListInfo, m_ListInfo.nFont)));
+    const int page =
+        std::max(1, InnerRect().Height() /
+                        std::max(1, ItemHeight(m_pManager, m_ListInfo, m_ListInfo.nFont)));
     int target = m_iCurSel;
     switch (event.chKey) {
-        case VK_UP: target = m_iCurSel <= 0 ? 0 : m_iCurSel - 1; break;
-        case VK_DOWN: target = std::min(last, m_iCurSel + 1); break;
-        case VK_HOME: target = 0; break;
-        case VK_END: target = last; break;
-        case VK_PRIOR: target = std::max(0, m_iCurSel - page); break;
-        case VK_NEXT: target = std::min(last, m_iCurSel + page); break;
+        case VK_UP:
+            target = m_iCurSel <= 0 ? 0 : m_iCurSel - 1;
+            break;
+        case VK_DOWN:
+            target = std::min(last, m_iCurSel + 1);
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = last;
+            break;
+        case VK_PRIOR:
+            target = std::max(0, m_iCurSel - page);
+            break;
+        case VK_NEXT:
+            target = std::min(last, m_iCurSel + page);
+            break;
         case VK_RETURN:
-            if (CControlUI* item = GetItemAt(m_iCurSel)) item->Notify("itemactivate");
+            if (CControlUI* item = GetItemAt(m_iCurSel))
+                item->Notify("itemactivate");
             return;
-        default: return;
+        default:
+            return;
     }
     SelectItem(target, true);
 }
@@ -246,16 +307,21 @@ bool CListUI::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---- CListLabelElementUI ----
 
-std::string_view CListLabelElementUI::GetClass() const { return "ListLabelElementUI"; }
+std::string_view CListLabelElementUI::GetClass() const {
+    return "ListLabelElementUI";
+}
 
 void* CListLabelElementUI::GetInterface(std::string_view name) {
-    if (name == "ListLabelElement") return this;
-    if (name == "ListItem") return static_cast<IListItemUI*>(this);
+    if (name == "ListLabelElement")
+        return this;
+    if (name == "ListItem")
+        return static_cast<IListItemUI*>(this);
     return CLabelUI::GetInterface(name);
 }
 
 void CListLabelElementUI::SetSelectedState(bool selected) {
-    if (m_bSelected == selected) return;
+    if (m_bSelected == selected)
+        return;
     m_bSelected = selected;
     Invalidate();
 }
@@ -270,7 +336,8 @@ Size CListLabelElementUI::EstimateSize(Size available) {
 }
 
 void CListLabelElementUI::DoEvent(TEventUI& event) {
-    if (ItemEvent(*this, event)) return;
+    if (ItemEvent(*this, event))
+        return;
     CLabelUI::DoEvent(event);
 }
 
@@ -288,7 +355,8 @@ void CListLabelElementUI::PaintText(IPainter& painter) {
         return;
     }
     const std::string text = GetDisplayText();
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     const TListInfoUI& info = *m_pOwner->GetListInfo();
     Color color = Opaque(m_dwTextColor) ? m_dwTextColor : info.dwTextColor;
     if (!IsEnabledInTree()) {
@@ -299,33 +367,41 @@ void CListLabelElementUI::PaintText(IPainter& painter) {
     } else if ((GetState() & UISTATE_HOT) != 0 && Opaque(info.dwHotTextColor)) {
         color = info.dwHotTextColor;
     }
-    if (!Opaque(color)) color = m_pManager->GetDefaultFontColor();
+    if (!Opaque(color))
+        color = m_pManager->GetDefaultFontColor();
     const Rect& pad = (m_rcTextPadding == Rect{}) ? info.rcTextPadding : m_rcTextPadding;
     const Rect rc{m_rcItem.left + pad.left, m_rcItem.top + pad.top, m_rcItem.right - pad.right,
                   m_rcItem.bottom - pad.bottom};
-    if (rc.Empty()) return;
+    if (rc.Empty())
+        return;
     painter.DrawText(rc, text, m_pManager->GetFont(m_iFont >= 0 ? m_iFont : info.nFont), color,
                      info.uTextStyle);
 }
 
 // ---- CListContainerElementUI ----
 
-std::string_view CListContainerElementUI::GetClass() const { return "ListContainerElementUI"; }
+std::string_view CListContainerElementUI::GetClass() const {
+    return "ListContainerElementUI";
+}
 
 void* CListContainerElementUI::GetInterface(std::string_view name) {
-    if (name == "ListContainerElement") return this;
-    if (name == "ListItem") return static_cast<IListItemUI*>(this);
+    if (name == "ListContainerElement")
+        return this;
+    if (name == "ListItem")
+        return static_cast<IListItemUI*>(this);
     return CHorizontalLayoutUI::GetInterface(name);
 }
 
 void CListContainerElementUI::SetSelectedState(bool selected) {
-    if (m_bSelected == selected) return;
+    if (m_bSelected == selected)
+        return;
     m_bSelected = selected;
     Invalidate();
 }
 
 void CListContainerElementUI::DoEvent(TEventUI& event) {
-    if (ItemEvent(*this, event)) return;
+    if (ItemEvent(*this, event))
+        return;
     CHorizontalLayoutUI::DoEvent(event);
 }
 
@@ -352,25 +428,34 @@ CComboUI::~CComboUI() {
     }
 }
 
-std::string_view CComboUI::GetClass() const { return "ComboUI"; }
+std::string_view CComboUI::GetClass() const {
+    return "ComboUI";
+}
 
 void* CComboUI::GetInterface(std::string_view name) {
-    if (name == "Combo") return this;
-    if (name == "IListOwner") return static_cast<IListOwnerUI*>(this);
+    if (name == "Combo")
+        return this;
+    if (name == "IListOwner")
+        return static_cast<IListOwnerUI*>(this);
     return CContainerUI::GetInterface(name);
 }
 
-bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CComboUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
     IListItemUI* item = AsListItem(control);
     if (item == nullptr) {
-        if (control != nullptr && control->GetParent() == nullptr) delete control;
+        if (control != nullptr && control->GetParent() == nullptr)
+            delete control;
         return false;
     }
-    if (!CContainerUI::AddAt(control, index)) return false;
+    if (!CContainerUI::AddAt(control, index))
+        return false;
     item->SetOwner(this);
-    if (m_iCurSel >= index) ++m_iCurSel;
+    if (m_iCurSel >= index)
+        ++m_iCurSel;
     Reindex();
     if (m_iPendingSel >= 0 && m_iPendingSel < GetCount()) {
         SelectItem(m_iPendingSel, false, false);
@@ -381,12 +466,14 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
 
 bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
     CControlUI* control = GetItemAt(index);
-    if (control == nullptr) return false;
+    if (control == nullptr)
+        return false;
     if (IListItemUI* item = AsListItem(control)) {
         item->SetOwner(nullptr);
         item->SetSelectedState(false);
     }
-    if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
+    if (!CContainerUI::RemoveAt(index, doNotDestroy))
+        return false;
     if (index == m_iCurSel) {
         m_iCurSel = -1;
     } else if (index < m_iCurSel) {
@@ -405,7 +492,8 @@ void CComboUI::RemoveAll() {
 
 void CComboUI::Reindex() {
     for (int i = 0; i < GetCount(); ++i) {
-        if (IListItemUI* item = AsListItem(GetItemAt(i))) item->SetIndex(i);
+        if (IListItemUI* item = AsListItem(GetItemAt(i)))
+            item->SetIndex(i);
     }
 }
 
@@ -414,28 +502,42 @@ std::string CComboUI::GetText() const {
     return item != nullptr ? item->GetDisplayText() : std::string();
 }
 
-bool CComboUI::SelectItem(int index, bool takeFocus) { return SelectItem(index, takeFocus, true); }
+bool CComboUI::SelectItem(int index, bool takeFocus) {
+    return SelectItem(index, takeFocus, true);
+}
 
 bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
-    if (index == m_iCurSel) return false;
-    if (index < -1 || index >= GetCount()) return false;
+    if (index == m_iCurSel)
+        return false;
+    if (index < -1 || index >= GetCount())
+        return false;
     const int old = m_iCurSel;
-    if (IListItemUI* item = AsListItem(GetItemAt(old))) item->SetSelectedState(false);
+    if (IListItemUI* item = AsListItem(GetItemAt(old)))
+        item->SetSelectedState(false);
     m_iCurSel = index;
     Invalidate();
-    if (index < 0) return true;
-    if (IListItemUI* item = AsListItem(GetItemAt(index))) item->SetSelectedState(true);
-    if (takeFocus) SetFocus();
-    if (triggerEvent) Notify("itemselect", static_cast<WPARAM>(index), old);
+    if (index < 0)
+        return true;
+    if (IListItemUI* item = AsListItem(GetItemAt(index)))
+        item->SetSelectedState(true);
+    if (takeFocus)
+        SetFocus();
+    if (triggerEvent)
+        Notify("itemselect", static_cast<WPARAM>(index), old);
     return true;
 }
 
-void CComboUI::OwnerEvent(TEventUI& event) { DoEvent(event); }
+void CComboUI::OwnerEvent(TEventUI& event) {
+    DoEvent(event);
+}
 
 bool CComboUI::Activate() {
-    if (!CControlUI::Activate()) return false;
-    if (m_pWindow != nullptr) return true;
-    if (m_pManager == nullptr || m_pManager->GetPaintWindow() == nullptr) return false;
+    if (!CControlUI::Activate())
+        return false;
+    if (m_pWindow != nullptr)
+        return true;
+    if (m_pManager == nullptr || m_pManager->GetPaintWindow() == nullptr)
+        return false;
     m_pWindow = new CComboWnd(this);
     if (!m_pWindow->Open()) {
         delete m_pWindow;
@@ -447,7 +549,8 @@ bool CComboUI::Activate() {
 }
 
 void CComboUI::CloseDropDown() {
-    if (m_pWindow != nullptr) m_pWindow->Close(0);
+    if (m_pWindow != nullptr)
+        m_pWindow->Close(0);
 }
 
 void CComboUI::SetPos(const Rect& rc) {
@@ -459,7 +562,8 @@ void CComboUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEvent::kButtonDown:
         case UIEvent::kDblClick:
-            if (!IsEnabledInTree()) return;
+            if (!IsEnabledInTree())
+                return;
             m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
             Invalidate();
             return;
@@ -467,16 +571,19 @@ void CComboUI::DoEvent(TEventUI& event) {
             if ((m_uState & UISTATE_CAPTURED) != 0) {
                 m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
                 Invalidate();
-                if (m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y)) Activate();
+                if (m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y))
+                    Activate();
             }
             return;
         case UIEvent::kKeyDown:
             switch (event.chKey) {
                 case VK_UP:
-                    if (m_iCurSel > 0) SelectItem(m_iCurSel - 1, false);
+                    if (m_iCurSel > 0)
+                        SelectItem(m_iCurSel - 1, false);
                     return;
                 case VK_DOWN:
-                    if (m_iCurSel + 1 < GetCount()) SelectItem(m_iCurSel + 1, false);
+                    if (m_iCurSel + 1 < GetCount())
+                        SelectItem(m_iCurSel + 1, false);
                     return;
                 case VK_SPACE:
                 case VK_RETURN:
@@ -489,7 +596,8 @@ void CComboUI::DoEvent(TEventUI& event) {
         case UIEvent::kScrollWheel: {
             const int notches = static_cast<int>(static_cast<std::intptr_t>(event.wParam));
             const int target = std::clamp(m_iCurSel - notches, 0, GetCount() - 1);
-            if (GetCount() > 0) SelectItem(target, false);
+            if (GetCount() > 0)
+                SelectItem(target, false);
             return;
         }
         default:
@@ -513,7 +621,8 @@ void CComboUI::PaintStatusImage(IPainter& painter) {
     } else if ((state & UISTATE_HOT) != 0 && !m_sHotImage.empty()) {
         image = &m_sHotImage;
     }
-    if (!image->empty() && DrawImage(painter, *image)) return;
+    if (!image->empty() && DrawImage(painter, *image))
+        return;
     // The arrow of the drop-down.
     const int cx = m_rcItem.right - 10;
     const int cy = (m_rcItem.top + m_rcItem.bottom) / 2;
@@ -522,40 +631,52 @@ void CComboUI::PaintStatusImage(IPainter& painter) {
 }
 
 void CComboUI::PaintText(IPainter& painter) {
-    if (m_pManager == nullptr) return;
+    if (m_pManager == nullptr)
+        return;
     const std::string text = GetText();
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     const Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
                   m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-    if (rc.Empty()) return;
+    if (rc.Empty())
+        return;
     Color color = Opaque(m_dwTextColor) ? m_dwTextColor : m_pManager->GetDefaultFontColor();
-    if (!IsEnabledInTree()) color = m_pManager->GetDefaultDisabledColor();
+    if (!IsEnabledInTree())
+        color = m_pManager->GetDefaultDisabledColor();
     painter.DrawText(rc, text, m_pManager->GetFont(m_iFont), color,
                      kTextLeft | kTextVCenter | kTextSingleLine | kTextEndEllipsis);
 }
 
-CControlUI* CComboUI::FindControlAt(Point pt) { return CControlUI::FindControlAt(pt); }
+CControlUI* CComboUI::FindControlAt(Point pt) {
+    return CControlUI::FindControlAt(pt);
+}
 
 bool CComboUI::SetAttribute(std::string_view name, std::string_view value) {
     Rect r;
     Size s;
     Color c = 0;
     int i = 0;
-    if (SetListInfoAttribute(m_ListInfo, name, value)) return true;
+    if (SetListInfoAttribute(m_ListInfo, name, value))
+        return true;
     if (name == "textpadding") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         m_rcTextPadding = r;
     } else if (name == "textcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwTextColor = c;
     } else if (name == "arrowcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwArrowColor = c;
     } else if (name == "font") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         m_iFont = i;
     } else if (name == "dropboxsize") {
-        if (!ParseSize(value, s)) return false;
+        if (!ParseSize(value, s))
+            return false;
         m_szDropBox = s;
     } else if (name == "dropbox") {
         m_sDropBoxAttributes = value;
@@ -569,8 +690,10 @@ bool CComboUI::SetAttribute(std::string_view name, std::string_view value) {
         m_sDisabledImage = value;
     } else if (name == "selectedid") {
         // The items come after the attributes: chosen when it is added.
-        if (!ParseInt(value, i)) return false;
-        if (!SelectItem(i, false, false)) m_iPendingSel = i;
+        if (!ParseInt(value, i))
+            return false;
+        if (!SelectItem(i, false, false))
+            m_iPendingSel = i;
     } else {
         return CContainerUI::SetAttribute(name, value);
     }
@@ -583,7 +706,8 @@ bool CComboUI::SetAttribute(std::string_view name, std::string_view value) {
 CComboWnd::CComboWnd(CComboUI* owner) : m_pOwner(owner) {}
 
 CComboWnd::~CComboWnd() {
-    if (m_pOwner != nullptr && m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
+    if (m_pOwner != nullptr && m_pOwner->m_pWindow == this)
+        m_pOwner->m_pWindow = nullptr;
 }
 
 bool CComboWnd::Open() {
@@ -596,12 +720,14 @@ bool CComboWnd::Open() {
     int height = 2;
     for (int i = 0; i < m_pOwner->GetCount(); ++i) {
         CControlUI* item = m_pOwner->GetItemAt(i);
-        if (!item->IsVisible()) continue;
+        if (!item->IsVisible())
+            continue;
         const int fixed = item->GetFixedHeight();
         height += fixed > 0 ? fixed : ItemHeight(ownerManager, info, info.nFont);
     }
     const Size drop = m_pOwner->GetDropBoxSize();
-    if (drop.cy > 0) height = std::min(height, drop.cy);
+    if (drop.cy > 0)
+        height = std::min(height, drop.cy);
     const int width = drop.cx > 0 ? drop.cx : std::max(1, box.Width());
     Rect rc{win.left + box.left, win.top + box.bottom, win.left + box.left + width,
             win.top + box.bottom + std::max(height, 1)};
@@ -610,8 +736,8 @@ bool CComboWnd::Open() {
         // No room below: open upwards.
         rc = Rect{rc.left, win.top + box.top - rc.Height(), rc.right, win.top + box.top};
     }
-    return Create(ownerWindow->GetHWND(), "", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                  rc) != 0;
+    return Create(ownerWindow->GetHWND(), "", WS_POPUP | WS_VISIBLE,
+                  WS_EX_TOOLWINDOW | WS_EX_TOPMOST, rc) != 0;
 }
 
 LRESULT CComboWnd::HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
@@ -624,7 +750,8 @@ LRESULT CComboWnd::HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lPara
         list->SetInset(Rect{1, 1, 1, 1});
         *list->GetListInfo() = *m_pOwner->GetListInfo();
         // The owner's fonts and colours, so the items look the same.
-        if (CPaintManagerUI* ownerManager = m_pOwner->GetManager()) m_pm.CopyLooksFrom(*ownerManager);
+        if (CPaintManagerUI* ownerManager = m_pOwner->GetManager())
+            m_pm.CopyLooksFrom(*ownerManager);
         list->ApplyAttributeList(m_pOwner->m_sDropBoxAttributes);
         for (int i = 0; i < m_pOwner->GetCount(); ++i) {
             CControlUI* source = m_pOwner->GetItemAt(i);
@@ -658,9 +785,11 @@ void CComboWnd::OnFinalMessage(sys::WindowHandle /*hWnd*/) {
 }
 
 void CComboWnd::Notify(TNotifyUI& msg) {
-    if (msg.pSender == nullptr || IsClosing()) return;
+    if (msg.pSender == nullptr || IsClosing())
+        return;
     if (msg.sType == "itemselect" && msg.pSender == m_pList) {
-        if (m_pOwner != nullptr) m_pOwner->SelectItem(static_cast<int>(msg.wParam), true);
+        if (m_pOwner != nullptr)
+            m_pOwner->SelectItem(static_cast<int>(msg.wParam), true);
         Close(0);
     } else if (msg.sType == "itemclick") {
         // A click on the item already selected closes without a change.

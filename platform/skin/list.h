@@ -40,7 +40,7 @@ struct TListInfoUI {
 };
 
 class IListOwnerUI {
-public:
+  public:
     virtual ~IListOwnerUI() = default;
     virtual TListInfoUI* GetListInfo() = 0;
     virtual int GetCurSel() const = 0;
@@ -52,7 +52,7 @@ public:
 
 // What makes a control a list item.
 class IListItemUI {
-public:
+  public:
     virtual ~IListItemUI() = default;
     int GetIndex() const { return m_iIndex; }
     void SetIndex(int index) { m_iIndex = index; }
@@ -62,7 +62,7 @@ public:
     // Marks the item; the owner notifies.
     virtual void SetSelectedState(bool selected) = 0;
 
-protected:
+  protected:
     // The mouse and keyboard behaviour of every item kind.
     bool ItemEvent(CControlUI& self, TEventUI& event);
     int m_iIndex = -1;
@@ -74,7 +74,7 @@ protected:
 IListItemUI* AsListItem(CControlUI* control);
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
-public:
+  public:
     CListUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -99,7 +99,7 @@ public:
     void DoEvent(TEventUI& event) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     void Reindex();
 
     TListInfoUI m_ListInfo;
@@ -109,7 +109,7 @@ private:
 bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_view value);
 
 class CListLabelElementUI : public CLabelUI, public IListItemUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -121,7 +121,7 @@ public:
 };
 
 class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -133,7 +133,7 @@ public:
 class CComboWnd;
 
 class CComboUI : public CContainerUI, public IListOwnerUI {
-public:
+  public:
     CComboUI();
     ~CComboUI() override;
     std::string_view GetClass() const override;
@@ -169,7 +169,7 @@ public:
     CControlUI* FindControlAt(Point pt) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     friend class CComboWnd;
     void Reindex();
 
@@ -193,7 +193,7 @@ private:
 // Choosing an item selects it in the combo box and closes the window, which
 // deletes itself.
 class CComboWnd : public CWindowWnd, public INotifyUI {
-public:
+  public:
     explicit CComboWnd(CComboUI* owner);
     ~CComboWnd() override;
 
@@ -211,7 +211,7 @@ public:
     void OnFinalMessage(sys::WindowHandle hWnd) override;
     void Notify(TNotifyUI& msg) override;
 
-private:
+  private:
     CComboUI* m_pOwner;
     CPaintManagerUI m_pm;
     CListUI* m_pList = nullptr;

@@ -22,7 +22,9 @@ CMenuUI::CMenuUI() {
     m_rcInset = Rect{1, 1, 1, 1};
 }
 
-std::string_view CMenuUI::GetClass() const { return "MenuUI"; }
+std::string_view CMenuUI::GetClass() const {
+    return "MenuUI";
+}
 
 void* CMenuUI::GetInterface(std::string_view name) {
     return name == "Menu" ? this : CVerticalLayoutUI::GetInterface(name);
@@ -36,7 +38,9 @@ CMenuElementUI::CMenuElementUI() {
     m_dwHotBkColor = 0xFFE5F3FF;
 }
 
-std::string_view CMenuElementUI::GetClass() const { return "MenuElementUI"; }
+std::string_view CMenuElementUI::GetClass() const {
+    return "MenuElementUI";
+}
 
 void* CMenuElementUI::GetInterface(std::string_view name) {
     return name == "MenuElement" ? this : CButtonUI::GetInterface(name);
@@ -49,7 +53,8 @@ void CMenuElementUI::SetChecked(bool checked) {
 
 Size CMenuElementUI::EstimateSize(Size available) {
     Size size = CButtonUI::EstimateSize(available);
-    if (size.cy == 0) size.cy = kItemHeight;
+    if (size.cy == 0)
+        size.cy = kItemHeight;
     return size;
 }
 
@@ -67,12 +72,14 @@ void CMenuElementUI::PaintStatusImage(IPainter& painter) {
 bool CMenuElementUI::SetAttribute(std::string_view name, std::string_view value) {
     bool b = false;
     if (name == "checkable") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetCheckable(b);
         return true;
     }
     if (name == "checked") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetChecked(b);
         return true;
     }
@@ -87,7 +94,8 @@ CMenuWnd::~CMenuWnd() = default;
 void CMenuWnd::Init(CMenuElementUI* owner, std::string_view xml, Point point,
                     CPaintManagerUI* mainPaintManager, MenuCheckInfo* checkInfo,
                     unsigned alignment) {
-    if (IsWindow()) return;
+    if (IsWindow())
+        return;
     m_pOwner = owner;
     m_sXml = xml;
     m_ptBase = point;
@@ -97,13 +105,15 @@ void CMenuWnd::Init(CMenuElementUI* owner, std::string_view xml, Point point,
     m_pCheckInfo = checkInfo;
     Create(m_hMain, "", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
            Rect{point.x, point.y, point.x + 1, point.y + 1});
-    if (!IsWindow()) return;
+    if (!IsWindow())
+        return;
     ResizeMenu();
     ShowWindow(true, true);
 }
 
 void CMenuWnd::InitWindow() {
-    if (m_pCheckInfo == nullptr) return;
+    if (m_pCheckInfo == nullptr)
+        return;
     // Items named in the check map show its state.
     for (const auto& [name, checked] : *m_pCheckInfo) {
         if (CMenuElementUI* item = FindItem(name)) {
@@ -114,9 +124,11 @@ void CMenuWnd::InitWindow() {
 }
 
 void CMenuWnd::ResizeMenu() {
-    if (!IsWindow()) return;
+    if (!IsWindow())
+        return;
     CControlUI* root = m_pm.GetRoot();
-    if (root == nullptr) return;
+    if (root == nullptr)
+        return;
     int width = root->GetFixedWidth();
     int height = 0;
     auto* container = dynamic_cast<CContainerUI*>(root);
@@ -126,7 +138,8 @@ void CMenuWnd::ResizeMenu() {
         int widest = 0;
         for (int i = 0; i < container->GetCount(); ++i) {
             CControlUI* item = container->GetItemAt(i);
-            if (!item->IsVisible()) continue;
+            if (!item->IsVisible())
+                continue;
             const Size sz = item->EstimateSize(Size{0, 0});
             const Rect& p = item->GetPadding();
             height += (sz.cy > 0 ? sz.cy : kItemHeight) + p.top + p.bottom;
@@ -134,22 +147,29 @@ void CMenuWnd::ResizeMenu() {
             if (cx == 0) {
                 if (auto* label = dynamic_cast<CLabelUI*>(item)) {
                     const Rect& tp = label->GetTextPadding();
-                    cx = GetBackend().MeasureText(item->GetDisplayText(), m_pm.GetFont(label->GetFont()), 0).cx +
+                    cx = GetBackend()
+                             .MeasureText(item->GetDisplayText(), m_pm.GetFont(label->GetFont()), 0)
+                             .cx +
                          tp.left + tp.right;
                 }
             }
             widest = std::max(widest, cx + p.left + p.right);
         }
-        if (container->GetCount() > 1) height += (container->GetCount() - 1) * container->GetChildPadding();
-        if (width == 0) width = widest + inset.left + inset.right;
+        if (container->GetCount() > 1)
+            height += (container->GetCount() - 1) * container->GetChildPadding();
+        if (width == 0)
+            width = widest + inset.left + inset.right;
     }
-    if (root->GetFixedHeight() > 0) height = root->GetFixedHeight();
+    if (root->GetFixedHeight() > 0)
+        height = root->GetFixedHeight();
     width = std::max(width, 1);
     height = std::max(height, 1);
     int x = m_ptBase.x;
     int y = m_ptBase.y;
-    if ((m_uAlignment & eMenuAlignment_Right) != 0) x -= width;
-    if ((m_uAlignment & eMenuAlignment_Bottom) != 0) y -= height;
+    if ((m_uAlignment & eMenuAlignment_Right) != 0)
+        x -= width;
+    if ((m_uAlignment & eMenuAlignment_Bottom) != 0)
+        y -= height;
     const Rect area = GetBackend().WorkArea();
     x = std::max(area.left, std::min(x, area.right - width));
     y = std::max(area.top, std::min(y, area.bottom - height));
@@ -161,18 +181,22 @@ CMenuElementUI* CMenuWnd::FindItem(std::string_view name) {
 }
 
 void CMenuWnd::Choose(CMenuElementUI* item) {
-    if (item == nullptr || !IsWindow() || IsClosing()) return;
+    if (item == nullptr || !IsWindow() || IsClosing())
+        return;
     bool checked = item->IsChecked();
     if (item->IsCheckable()) {
         checked = !checked;
         item->SetChecked(checked);
-        if (m_pCheckInfo != nullptr) (*m_pCheckInfo)[item->GetName()] = checked;
+        if (m_pCheckInfo != nullptr)
+            (*m_pCheckInfo)[item->GetName()] = checked;
     }
     MenuCmd* cmd = CPaintManagerUI::NewRecord(
         MenuCmd{item->GetName(), item->GetUserData(), item->GetDisplayText(), checked});
-    if (m_hMain == 0 || !sys::PostMessage(m_hMain, UIMSG_MENUCLICK, reinterpret_cast<WPARAM>(cmd), 0)) {
+    if (m_hMain == 0 ||
+        !sys::PostMessage(m_hMain, UIMSG_MENUCLICK, reinterpret_cast<WPARAM>(cmd), 0)) {
         // Nobody will receive it.
-        sys::DebugTrace("menu %s: no window for item %s\r\n", m_sXml.c_str(), item->GetName().c_str());
+        sys::DebugTrace("menu %s: no window for item %s\r\n", m_sXml.c_str(),
+                        item->GetName().c_str());
         CPaintManagerUI::DeletePtr(cmd);
     }
     Close(0);
@@ -180,7 +204,8 @@ void CMenuWnd::Choose(CMenuElementUI* item) {
 
 void CMenuWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == "click") {
-        if (auto* item = dynamic_cast<CMenuElementUI*>(msg.pSender)) Choose(item);
+        if (auto* item = dynamic_cast<CMenuElementUI*>(msg.pSender))
+            Choose(item);
     }
 }
 

@@ -41,14 +41,14 @@ enum MenuAlignment : unsigned {
 using MenuCheckInfo = std::map<std::string, bool, std::less<>>;
 
 class CMenuUI : public CVerticalLayoutUI {
-public:
+  public:
     CMenuUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 };
 
 class CMenuElementUI : public CButtonUI {
-public:
+  public:
     CMenuElementUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -62,13 +62,13 @@ public:
     void PaintStatusImage(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     bool m_bCheckable = false;
     bool m_bChecked = false;
 };
 
 class CMenuWnd : public WindowImplBase {
-public:
+  public:
     CMenuWnd();
     ~CMenuWnd() override;
 
@@ -91,7 +91,7 @@ public:
     void InitWindow() override;
     void Notify(TNotifyUI& msg) override;
 
-private:
+  private:
     std::string m_sXml;
     Point m_ptBase;
     unsigned m_uAlignment = eMenuAlignment_Left | eMenuAlignment_Top;

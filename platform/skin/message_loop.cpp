@@ -43,8 +43,10 @@ bool DestroyPending() {
     const std::vector<CWindowWnd*> windows = State().windows;
     for (CWindowWnd* w : windows) {
         const auto& live = State().windows;
-        if (std::find(live.begin(), live.end(), w) == live.end()) continue;
-        if (w->IsClosing() && w->FinishPendingDestroy()) did = true;
+        if (std::find(live.begin(), live.end(), w) == live.end())
+            continue;
+        if (w->IsClosing() && w->FinishPendingDestroy())
+            did = true;
     }
     return did;
 }
@@ -68,7 +70,8 @@ void TimerQueue::Set(const TimerKey& key, unsigned ms) {
 bool TimerQueue::Kill(const TimerKey& key) {
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [&](const Entry& e) { return e.key == key; });
-    if (it == m_entries.end()) return false;
+    if (it == m_entries.end())
+        return false;
     m_entries.erase(it);
     return true;
 }
@@ -95,7 +98,8 @@ void TimerQueue::KillControl(const CPaintManagerUI* manager, const CControlUI* c
 sys::Millis TimerQueue::NextDue() const {
     sys::Millis next = sys::kNoDeadline;
     for (const Entry& e : m_entries) {
-        if (next == sys::kNoDeadline || e.due < next) next = e.due;
+        if (next == sys::kNoDeadline || e.due < next)
+            next = e.due;
     }
     return next;
 }
@@ -107,18 +111,22 @@ int TimerQueue::FireDue(sys::Millis now) {
     while (true) {
         const Entry* best = nullptr;
         for (const Entry& e : m_entries) {
-            if (e.due > now || e.seq > limit) continue;
-            if (std::find(done.begin(), done.end(), e.seq) != done.end()) continue;
+            if (e.due > now || e.seq > limit)
+                continue;
+            if (std::find(done.begin(), done.end(), e.seq) != done.end())
+                continue;
             if (best == nullptr || e.due < best->due || (e.due == best->due && e.seq < best->seq)) {
                 best = &e;
             }
         }
-        if (best == nullptr) break;
+        if (best == nullptr)
+            break;
         Entry& e = const_cast<Entry&>(*best);
         const TimerKey key = e.key;
         // Next period; a timer that fell behind does not fire in a burst.
         e.due += e.interval;
-        if (e.due <= now) e.due = now + e.interval;
+        if (e.due <= now)
+            e.due = now + e.interval;
         done.push_back(e.seq);
         ++fired;
         Deliver(key);
@@ -126,13 +134,21 @@ int TimerQueue::FireDue(sys::Millis now) {
     return fired;
 }
 
-TimerQueue& Timers() { return State().timers; }
+TimerQueue& Timers() {
+    return State().timers;
+}
 
-void RegisterWindow(CWindowWnd* window) { State().windows.push_back(window); }
+void RegisterWindow(CWindowWnd* window) {
+    State().windows.push_back(window);
+}
 
-void UnregisterWindow(CWindowWnd* window) { std::erase(State().windows, window); }
+void UnregisterWindow(CWindowWnd* window) {
+    std::erase(State().windows, window);
+}
 
-const std::vector<CWindowWnd*>& Windows() { return State().windows; }
+const std::vector<CWindowWnd*>& Windows() {
+    return State().windows;
+}
 
 PumpResult PumpOnce() {
     PumpResult result;
@@ -156,17 +172,21 @@ PumpResult PumpOnce() {
         }
     }
 
-    if (State().timers.FireDue(sys::GetClock().Now()) > 0) result.did = true;
+    if (State().timers.FireDue(sys::GetClock().Now()) > 0)
+        result.did = true;
 
     const std::vector<CWindowWnd*> windows = State().windows;
     for (CWindowWnd* w : windows) {
         const auto& live = State().windows;
-        if (std::find(live.begin(), live.end(), w) == live.end()) continue;
+        if (std::find(live.begin(), live.end(), w) == live.end())
+            continue;
         if (CPaintManagerUI* pm = w->GetPaintManager()) {
-            if (pm->ProcessDeferred()) result.did = true;
+            if (pm->ProcessDeferred())
+                result.did = true;
         }
     }
-    if (GetBackend().DispatchEvents()) result.did = true;
+    if (GetBackend().DispatchEvents())
+        result.did = true;
     result.did |= DestroyPending();
     return result;
 }
@@ -176,14 +196,17 @@ bool RunLoop(const std::function<bool()>& done) {
     ++state.depth;
     bool ended = true;
     while (true) {
-        if (done && done()) break;
+        if (done && done())
+            break;
         const PumpResult turn = PumpOnce();
         if (turn.quit) {
-            if (state.depth > 1) sys::PostQuitMessage(turn.exitCode);
+            if (state.depth > 1)
+                sys::PostQuitMessage(turn.exitCode);
             ended = false;
             break;
         }
-        if (done && done()) break;
+        if (done && done())
+            break;
         if (!turn.did) {
             UpdateLayouts();
             GetBackend().Flush();
@@ -194,21 +217,29 @@ bool RunLoop(const std::function<bool()>& done) {
     return ended;
 }
 
-int LoopDepth() { return State().depth; }
+int LoopDepth() {
+    return State().depth;
+}
 
-sys::Millis NextDeadline() { return State().timers.NextDue(); }
+sys::Millis NextDeadline() {
+    return State().timers.NextDue();
+}
 
 void UpdateLayouts() {
     const std::vector<CWindowWnd*> windows = State().windows;
     for (CWindowWnd* w : windows) {
-        if (CPaintManagerUI* pm = w->GetPaintManager()) pm->UpdateLayout();
+        if (CPaintManagerUI* pm = w->GetPaintManager())
+            pm->UpdateLayout();
     }
 }
 
-void SetModalHook(ModalHook hook) { State().modalHook = std::move(hook); }
+void SetModalHook(ModalHook hook) {
+    State().modalHook = std::move(hook);
+}
 
 void RunModalHook(CWindowWnd& window) {
-    if (State().modalHook) State().modalHook(window);
+    if (State().modalHook)
+        State().modalHook(window);
 }
 
 }  // namespace quillon::skin::detail

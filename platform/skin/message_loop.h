@@ -28,7 +28,7 @@ struct TimerKey {
 };
 
 class TimerQueue {
-public:
+  public:
     void Set(const TimerKey& key, unsigned ms);
     bool Kill(const TimerKey& key);
     bool Has(const TimerKey& key) const;
@@ -42,7 +42,7 @@ public:
     int FireDue(sys::Millis now);
     std::size_t Size() const { return m_entries.size(); }
 
-private:
+  private:
     struct Entry {
         TimerKey key;
         sys::Millis due = 0;

@@ -5,7 +5,8 @@
 namespace quillon::skin {
 
 bool CNotifyPump::AddVirtualWnd(std::string_view name, CNotifyPump* pump) {
-    if (name.empty() || pump == nullptr || GetVirtualWnd(name) != nullptr) return false;
+    if (name.empty() || pump == nullptr || GetVirtualWnd(name) != nullptr)
+        return false;
     m_aVirtualWnds.emplace_back(std::string(name), pump);
     return true;
 }
@@ -13,14 +14,16 @@ bool CNotifyPump::AddVirtualWnd(std::string_view name, CNotifyPump* pump) {
 bool CNotifyPump::RemoveVirtualWnd(std::string_view name) {
     auto it = std::find_if(m_aVirtualWnds.begin(), m_aVirtualWnds.end(),
                            [name](const auto& v) { return v.first == name; });
-    if (it == m_aVirtualWnds.end()) return false;
+    if (it == m_aVirtualWnds.end())
+        return false;
     m_aVirtualWnds.erase(it);
     return true;
 }
 
 CNotifyPump* CNotifyPump::GetVirtualWnd(std::string_view name) const {
     for (const auto& [n, pump] : m_aVirtualWnds) {
-        if (n == name) return pump;
+        if (n == name)
+            return pump;
     }
     return nullptr;
 }
@@ -38,7 +41,8 @@ void CNotifyPump::NotifyPump(TNotifyUI& msg) {
 bool CNotifyPump::LoopDispatch(TNotifyUI& msg) {
     const NotifyMap& map = GetNotifyMap();
     auto it = map.find(msg.sType);
-    if (it == map.end() || !it->second) return false;
+    if (it == map.end() || !it->second)
+        return false;
     // A copy: the handler may change the table.
     const NotifyHandler handler = it->second;
     handler(msg);

@@ -17,7 +17,7 @@ using NotifyHandler = std::function<void(TNotifyUI& msg)>;
 using NotifyMap = std::map<std::string, NotifyHandler, std::less<>>;
 
 class CNotifyPump {
-public:
+  public:
     CNotifyPump() = default;
     virtual ~CNotifyPump() = default;
     CNotifyPump(const CNotifyPump&) = delete;
@@ -37,11 +37,11 @@ public:
     // The table from notification type to handler.
     virtual const NotifyMap& GetNotifyMap() const { return m_mNotifyMap; }
 
-protected:
+  protected:
     // Fills the table (a pump calls it from its constructor).
     void OnNotify(std::string_view type, NotifyHandler handler);
 
-private:
+  private:
     NotifyMap m_mNotifyMap;
     std::vector<std::pair<std::string, CNotifyPump*>> m_aVirtualWnds;
 };

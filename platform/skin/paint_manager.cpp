@@ -36,7 +36,8 @@ const FontSpec& FallbackFont() {
 }
 
 std::string WithSlash(std::string path) {
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
     return path;
 }
 
@@ -60,19 +61,25 @@ CPaintManagerUI::~CPaintManagerUI() {
     m_aNotifiers.clear();
     m_aMessageFilters.clear();
     // The controls leave without calling back into a half-destroyed manager.
-    if (m_pRoot) m_pRoot->SetManager(nullptr, nullptr, false);
+    if (m_pRoot)
+        m_pRoot->SetManager(nullptr, nullptr, false);
     m_mNameHash.clear();
     m_aOptionGroups.clear();
     m_pFocus = m_pEventHover = m_pEventClick = nullptr;
     m_pRoot.reset();
-    for (auto& c : m_aDelayedCleanup) c->SetManager(nullptr, nullptr, false);
+    for (auto& c : m_aDelayedCleanup)
+        c->SetManager(nullptr, nullptr, false);
     m_aDelayedCleanup.clear();
 }
 
 // ---- the library ----
 
-void CPaintManagerUI::SetInstance(void* instance) { Lib().instance = instance; }
-void* CPaintManagerUI::GetInstance() { return Lib().instance; }
+void CPaintManagerUI::SetInstance(void* instance) {
+    Lib().instance = instance;
+}
+void* CPaintManagerUI::GetInstance() {
+    return Lib().instance;
+}
 
 std::string CPaintManagerUI::GetInstancePath() {
     return WithSlash(sys::ProgramFolder().string());
@@ -81,21 +88,30 @@ std::string CPaintManagerUI::GetInstancePath() {
 void CPaintManagerUI::SetResourcePath(std::string_view path) {
     std::string p(path);
     for (char& c : p) {
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     }
-    if (!p.empty() && p.front() != '/') p = GetInstancePath() + p;
+    if (!p.empty() && p.front() != '/')
+        p = GetInstancePath() + p;
     Lib().resourcePath = WithSlash(p);
 }
 
 const std::string& CPaintManagerUI::GetResourcePath() {
-    if (Lib().resourcePath.empty()) Lib().resourcePath = GetInstancePath() + "res/";
+    if (Lib().resourcePath.empty())
+        Lib().resourcePath = GetInstancePath() + "res/";
     return Lib().resourcePath;
 }
 
-void CPaintManagerUI::SetResourceType(int type) { Lib().resourceType = type; }
-int CPaintManagerUI::GetResourceType() { return Lib().resourceType; }
+void CPaintManagerUI::SetResourceType(int type) {
+    Lib().resourceType = type;
+}
+int CPaintManagerUI::GetResourceType() {
+    return Lib().resourceType;
+}
 
-void CPaintManagerUI::MessageLoop() { detail::RunLoop(nullptr); }
+void CPaintManagerUI::MessageLoop() {
+    detail::RunLoop(nullptr);
+}
 
 void CPaintManagerUI::Term() {
     // Windows still alive are torn down without calling back into them.
@@ -114,11 +130,13 @@ void CPaintManagerUI::Term() {
         std::lock_guard lock(lib.recordsMutex);
         records.swap(lib.records);
     }
-    for (auto& [ptr, deleter] : records) deleter(ptr);
+    for (auto& [ptr, deleter] : records)
+        deleter(ptr);
 }
 
 void CPaintManagerUI::KeepRecord(void* ptr, void (*deleter)(void*)) {
-    if (ptr == nullptr) return;
+    if (ptr == nullptr)
+        return;
     std::lock_guard lock(Lib().recordsMutex);
     Lib().records[ptr] = deleter;
 }
@@ -128,7 +146,8 @@ void CPaintManagerUI::DeletePtr(void* ptr) {
     {
         std::lock_guard lock(Lib().recordsMutex);
         auto it = Lib().records.find(ptr);
-        if (it == Lib().records.end()) return;
+        if (it == Lib().records.end())
+            return;
         deleter = it->second;
         Lib().records.erase(it);
     }
@@ -152,7 +171,8 @@ sys::WindowHandle CPaintManagerUI::GetPaintWindowHandle() const {
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
-    if (root == nullptr) return false;
+    if (root == nullptr)
+        return false;
     if (m_pRoot) {
         ReapObjects(m_pRoot.get());
         m_pRoot->SetManager(nullptr, nullptr, false);
@@ -166,7 +186,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
 }
 
 bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
-    if (control == nullptr) return false;
+    if (control == nullptr)
+        return false;
     control->SetManager(this, parent != nullptr ? parent : control->GetParent(), false);
     ForEach(control, [this](CControlUI* c) {
         AddName(c);
@@ -177,14 +198,19 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     auto forget = [this](CControlUI* c) {
-        if (m_pFocus == c) m_pFocus = nullptr;
-        if (m_pEventHover == c) m_pEventHover = nullptr;
-        if (m_pEventClick == c) m_pEventClick = nullptr;
+        if (m_pFocus == c)
+            m_pFocus = nullptr;
+        if (m_pEventHover == c)
+            m_pEventHover = nullptr;
+        if (m_pEventClick == c)
+            m_pEventClick = nullptr;
         detail::Timers().KillControl(this, c);
         RemoveName(c);
-        for (Group& g : m_aOptionGroups) std::erase(g.options, c);
+        for (Group& g : m_aOptionGroups)
+            std::erase(g.options, c);
         std::erase_if(m_aAsyncNotify, [c](const TNotifyUI& n) { return n.pSender == c; });
     };
     forget(control);
@@ -192,7 +218,8 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     ReapObjects(control);
     control->SetManager(nullptr, nullptr, false);
     m_aDelayedCleanup.emplace_back(control);
@@ -208,9 +235,10 @@ CControlUI* CPaintManagerUI::FindControl(Point pt) const {
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, std::string_view name) const {
-    if (parent == nullptr) return nullptr;
-    return parent->FindControl(
-        [name](CControlUI* c) { return c->GetName() == name ? c : nullptr; }, UIFIND_ALL);
+    if (parent == nullptr)
+        return nullptr;
+    return parent->FindControl([name](CControlUI* c) { return c->GetName() == name ? c : nullptr; },
+                               UIFIND_ALL);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, Point pt) const {
@@ -218,10 +246,12 @@ CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, Point pt)
 }
 
 bool CPaintManagerUI::AddName(CControlUI* control) {
-    if (control == nullptr || control->GetName().empty()) return false;
+    if (control == nullptr || control->GetName().empty())
+        return false;
     auto range = m_mNameHash.equal_range(control->GetName());
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == control) return false;
+        if (it->second == control)
+            return false;
     }
     m_mNameHash.emplace(control->GetName(), control);
     return true;
@@ -248,14 +278,16 @@ void CPaintManagerUI::AddOptionGroup(std::string_view group, CControlUI* control
 
 const std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(std::string_view group) const {
     for (const Group& g : m_aOptionGroups) {
-        if (g.name == group) return &g.options;
+        if (g.name == group)
+            return &g.options;
     }
     return nullptr;
 }
 
 void CPaintManagerUI::RemoveOptionGroup(std::string_view group, CControlUI* control) {
     for (Group& g : m_aOptionGroups) {
-        if (g.name == group) std::erase(g.options, control);
+        if (g.name == group)
+            std::erase(g.options, control);
     }
 }
 
@@ -272,14 +304,17 @@ bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
     auto it = std::find(m_aNotifiers.begin(), m_aNotifiers.end(), notifier);
-    if (it == m_aNotifiers.end()) return false;
+    if (it == m_aNotifiers.end())
+        return false;
     m_aNotifiers.erase(it);
     return true;
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
-    if (msg.pSender != nullptr && msg.sVirtualWnd.empty()) msg.sVirtualWnd = msg.pSender->GetVirtualWnd();
-    if (msg.dwTimestamp == 0) msg.dwTimestamp = sys::GetClock().Now();
+    if (msg.pSender != nullptr && msg.sVirtualWnd.empty())
+        msg.sVirtualWnd = msg.pSender->GetVirtualWnd();
+    if (msg.dwTimestamp == 0)
+        msg.dwTimestamp = sys::GetClock().Now();
     if (async) {
         m_aAsyncNotify.push_back(msg);
         return;
@@ -303,15 +338,15 @@ void CPaintManagerUI::DeliverNotify(TNotifyUI& msg) {
     // before, and still registered when their turn comes.
     const std::vector<INotifyUI*> notifiers = m_aNotifiers;
     for (INotifyUI* n : notifiers) {
-        if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), n) == m_aNotifiers.end()) continue;
+        if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), n) == m_aNotifiers.end())
+            continue;
         n->Notify(msg);
     }
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
-    if (filter == nullptr ||
-        std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), filter) !=
-            m_aMessageFilters.end()) {
+    if (filter == nullptr || std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(),
+                                       filter) != m_aMessageFilters.end()) {
         return false;
     }
     m_aMessageFilters.push_back(filter);
@@ -320,7 +355,8 @@ bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
     auto it = std::find(m_aMessageFilters.begin(), m_aMessageFilters.end(), filter);
-    if (it == m_aMessageFilters.end()) return false;
+    if (it == m_aMessageFilters.end())
+        return false;
     m_aMessageFilters.erase(it);
     return true;
 }
@@ -342,9 +378,10 @@ bool CPaintManagerUI::MessageHandler(std::uint32_t uMsg, WPARAM wParam, LPARAM l
 // ---- focus and input ----
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
-    if (control == m_pFocus) return;
-    if (control != nullptr &&
-        (control->GetManager() != this || !control->IsVisibleInTree() || !control->IsEnabledInTree())) {
+    if (control == m_pFocus)
+        return;
+    if (control != nullptr && (control->GetManager() != this || !control->IsVisibleInTree() ||
+                               !control->IsEnabledInTree())) {
         return;
     }
     CControlUI* old = m_pFocus;
@@ -353,14 +390,16 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         TEventUI event;
         event.Type = UIEvent::kKillFocus;
         SendEvent(old, event);
-        if (old->GetManager() == this) SendNotify(old, "killfocus");
+        if (old->GetManager() == this)
+            SendNotify(old, "killfocus");
     }
     // A "killfocus" handler may have moved the focus elsewhere.
     if (control != nullptr && m_pFocus == control && control->GetManager() == this) {
         TEventUI event;
         event.Type = UIEvent::kSetFocus;
         SendEvent(control, event);
-        if (control->GetManager() == this) SendNotify(control, "setfocus");
+        if (control->GetManager() == this)
+            SendNotify(control, "setfocus");
     }
     if (m_pWindow != nullptr && m_pWindow->GetNative() != nullptr) {
         const bool text = m_pFocus != nullptr && m_pFocus->GetInterface("Edit") != nullptr;
@@ -369,15 +408,18 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {
-    if (!m_pRoot) return false;
+    if (!m_pRoot)
+        return false;
     UpdateLayout();
     std::vector<CControlUI*> order;
     ForEach(m_pRoot.get(), [&order](CControlUI* c) {
-        if (c->IsFocusable() && c->IsKeyboardEnabled() && c->IsVisibleInTree() && c->IsEnabledInTree()) {
+        if (c->IsFocusable() && c->IsKeyboardEnabled() && c->IsVisibleInTree() &&
+            c->IsEnabledInTree()) {
             order.push_back(c);
         }
     });
-    if (order.empty()) return false;
+    if (order.empty())
+        return false;
     auto it = std::find(order.begin(), order.end(), m_pFocus);
     std::size_t index = 0;
     if (it == order.end()) {
@@ -391,7 +433,8 @@ bool CPaintManagerUI::SetNextTabControl(bool forward) {
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
-    if (control == m_pEventHover) return;
+    if (control == m_pEventHover)
+        return;
     CControlUI* old = m_pEventHover;
     m_pEventHover = control;
     if (old != nullptr) {
@@ -409,9 +452,11 @@ void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
 }
 
 bool CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
-    if (control == nullptr || control->GetManager() != this) return false;
+    if (control == nullptr || control->GetManager() != this)
+        return false;
     event.pSender = control;
-    if (event.dwTimestamp == 0) event.dwTimestamp = sys::GetClock().Now();
+    if (event.dwTimestamp == 0)
+        event.dwTimestamp = sys::GetClock().Now();
     DispatchScope scope(m_pWindow);
     control->DoEvent(event);
     return true;
@@ -428,9 +473,11 @@ void CPaintManagerUI::OnMouseMove(Point pt, std::uint16_t keyState) {
         return;
     }
     CControlUI* c = FindControl(pt);
-    if (c != nullptr && !c->IsEnabledInTree()) c = nullptr;
+    if (c != nullptr && !c->IsEnabledInTree())
+        c = nullptr;
     SetHot(c, pt);
-    if (c != nullptr) SendEvent(c, event);
+    if (c != nullptr)
+        SendEvent(c, event);
 }
 
 void CPaintManagerUI::OnButtonDown(Point pt, std::uint16_t keyState) {
@@ -439,11 +486,13 @@ void CPaintManagerUI::OnButtonDown(Point pt, std::uint16_t keyState) {
 }
 
 void CPaintManagerUI::ButtonDownOn(CControlUI* c, Point pt, std::uint16_t keyState) {
-    if (c == nullptr || c->GetManager() != this || !c->IsEnabledInTree()) return;
+    if (c == nullptr || c->GetManager() != this || !c->IsEnabledInTree())
+        return;
     SetHot(c, pt);
     m_pEventClick = c;
     SetFocus(c);
-    if (c->GetManager() != this || m_pEventClick != c) return;
+    if (c->GetManager() != this || m_pEventClick != c)
+        return;
     TEventUI event;
     event.Type = UIEvent::kButtonDown;
     event.ptMouse = pt;
@@ -466,7 +515,8 @@ void CPaintManagerUI::OnButtonUp(Point pt, std::uint16_t keyState) {
 void CPaintManagerUI::OnDoubleClick(Point pt, std::uint16_t keyState) {
     UpdateLayout();
     CControlUI* c = FindControl(pt);
-    if (c == nullptr || !c->IsEnabledInTree()) return;
+    if (c == nullptr || !c->IsEnabledInTree())
+        return;
     m_pEventClick = c;
     TEventUI event;
     event.Type = UIEvent::kDblClick;
@@ -478,7 +528,8 @@ void CPaintManagerUI::OnDoubleClick(Point pt, std::uint16_t keyState) {
 void CPaintManagerUI::OnRightButtonUp(Point pt, std::uint16_t keyState) {
     UpdateLayout();
     CControlUI* c = FindControl(pt);
-    if (c == nullptr || !c->IsEnabledInTree()) return;
+    if (c == nullptr || !c->IsEnabledInTree())
+        return;
     TEventUI event;
     event.Type = UIEvent::kRButtonUp;
     event.ptMouse = pt;
@@ -493,7 +544,8 @@ void CPaintManagerUI::OnRightButtonUp(Point pt, std::uint16_t keyState) {
 void CPaintManagerUI::OnMouseWheel(Point pt, int notches, std::uint16_t keyState) {
     UpdateLayout();
     CControlUI* c = FindControl(pt);
-    if (c == nullptr) return;
+    if (c == nullptr)
+        return;
     TEventUI event;
     event.Type = UIEvent::kScrollWheel;
     event.ptMouse = pt;
@@ -503,7 +555,8 @@ void CPaintManagerUI::OnMouseWheel(Point pt, int notches, std::uint16_t keyState
 }
 
 void CPaintManagerUI::OnMouseLeaveWindow() {
-    if (m_pEventClick == nullptr) SetHot(nullptr, Point{});
+    if (m_pEventClick == nullptr)
+        SetHot(nullptr, Point{});
 }
 
 void CPaintManagerUI::OnKeyDown(std::uint32_t key, std::uint16_t keyState) {
@@ -515,7 +568,8 @@ void CPaintManagerUI::OnKeyDown(std::uint32_t key, std::uint16_t keyState) {
         SetNextTabControl((keyState & MK_SHIFT) == 0);
         return;
     }
-    if (m_pFocus == nullptr) return;
+    if (m_pFocus == nullptr)
+        return;
     TEventUI event;
     event.Type = UIEvent::kKeyDown;
     event.chKey = key;
@@ -524,7 +578,8 @@ void CPaintManagerUI::OnKeyDown(std::uint32_t key, std::uint16_t keyState) {
 }
 
 void CPaintManagerUI::OnChar(std::string_view utf8) {
-    if (m_pFocus == nullptr || utf8.empty()) return;
+    if (m_pFocus == nullptr || utf8.empty())
+        return;
     TEventUI event;
     event.Type = UIEvent::kChar;
     event.text = std::string(utf8);
@@ -534,9 +589,10 @@ void CPaintManagerUI::OnChar(std::string_view utf8) {
 // ---- timers ----
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, int id, unsigned ms) {
-    if (control == nullptr || control->GetManager() != this) return false;
-    detail::Timers().Set(
-        detail::TimerKey{nullptr, this, control, static_cast<std::uintptr_t>(id)}, ms);
+    if (control == nullptr || control->GetManager() != this)
+        return false;
+    detail::Timers().Set(detail::TimerKey{nullptr, this, control, static_cast<std::uintptr_t>(id)},
+                         ms);
     return true;
 }
 
@@ -545,9 +601,13 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, int id) {
         detail::TimerKey{nullptr, this, control, static_cast<std::uintptr_t>(id)});
 }
 
-void CPaintManagerUI::KillTimer(CControlUI* control) { detail::Timers().KillControl(this, control); }
+void CPaintManagerUI::KillTimer(CControlUI* control) {
+    detail::Timers().KillControl(this, control);
+}
 
-void CPaintManagerUI::RemoveAllTimers() { detail::Timers().KillManager(this); }
+void CPaintManagerUI::RemoveAllTimers() {
+    detail::Timers().KillManager(this);
+}
 
 bool CPaintManagerUI::HasTimer(const CControlUI* control, int id) const {
     return detail::Timers().Has(detail::TimerKey{nullptr, const_cast<CPaintManagerUI*>(this),
@@ -560,10 +620,12 @@ bool CPaintManagerUI::HasTimer(const CControlUI* control, int id) const {
 void CPaintManagerUI::AddFont(int id, const FontSpec& font, bool isDefault, bool shared) {
     if (shared) {
         Lib().sharedFonts[id] = font;
-        if (isDefault) Lib().sharedDefaultFont = id;
+        if (isDefault)
+            Lib().sharedDefaultFont = id;
     } else {
         m_mFonts[id] = font;
-        if (isDefault) m_iDefaultFont = id;
+        if (isDefault)
+            m_iDefaultFont = id;
     }
 }
 
@@ -577,12 +639,14 @@ void CPaintManagerUI::CopyLooksFrom(const CPaintManagerUI& other) {
 const FontSpec& CPaintManagerUI::GetDefaultFont() const {
     if (m_iDefaultFont >= 0) {
         auto it = m_mFonts.find(m_iDefaultFont);
-        if (it != m_mFonts.end()) return it->second;
+        if (it != m_mFonts.end())
+            return it->second;
     }
     const Library& lib = Lib();
     if (lib.sharedDefaultFont >= 0) {
         auto it = lib.sharedFonts.find(lib.sharedDefaultFont);
-        if (it != lib.sharedFonts.end()) return it->second;
+        if (it != lib.sharedFonts.end())
+            return it->second;
     }
     return FallbackFont();
 }
@@ -590,9 +654,11 @@ const FontSpec& CPaintManagerUI::GetDefaultFont() const {
 const FontSpec& CPaintManagerUI::GetFont(int id) const {
     if (id >= 0) {
         auto it = m_mFonts.find(id);
-        if (it != m_mFonts.end()) return it->second;
+        if (it != m_mFonts.end())
+            return it->second;
         auto shared = Lib().sharedFonts.find(id);
-        if (shared != Lib().sharedFonts.end()) return shared->second;
+        if (shared != Lib().sharedFonts.end())
+            return shared->second;
     }
     return GetDefaultFont();
 }
@@ -608,15 +674,19 @@ void CPaintManagerUI::AddDefaultAttributeList(std::string_view tag, std::string_
 
 std::string CPaintManagerUI::GetDefaultAttributeList(std::string_view tag) const {
     auto it = m_mDefaultAttrs.find(tag);
-    if (it != m_mDefaultAttrs.end()) return it->second;
+    if (it != m_mDefaultAttrs.end())
+        return it->second;
     auto shared = Lib().sharedDefaults.find(tag);
-    if (shared != Lib().sharedDefaults.end()) return shared->second;
+    if (shared != Lib().sharedDefaults.end())
+        return shared->second;
     return {};
 }
 
 // ---- the window's attributes ----
 
-void CPaintManagerUI::SetInitSize(int cx, int cy) { m_szInitWindowSize = Size{cx, cy}; }
+void CPaintManagerUI::SetInitSize(int cx, int cy) {
+    m_szInitWindowSize = Size{cx, cy};
+}
 
 bool CPaintManagerUI::SetWindowAttribute(std::string_view name, std::string_view value) {
     Size s;
@@ -625,28 +695,36 @@ bool CPaintManagerUI::SetWindowAttribute(std::string_view name, std::string_view
     bool b = false;
     int i = 0;
     if (name == "size") {
-        if (!ParseSize(value, s) || s.cx < 0 || s.cy < 0) return false;
+        if (!ParseSize(value, s) || s.cx < 0 || s.cy < 0)
+            return false;
         SetInitSize(s.cx, s.cy);
     } else if (name == "caption") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         SetCaptionRect(r);
     } else if (name == "roundcorner") {
-        if (!ParseSize(value, s)) return false;
+        if (!ParseSize(value, s))
+            return false;
         SetRoundCorner(s.cx, s.cy);
     } else if (name == "sizebox") {
-        if (!ParseRect(value, r)) return false;
+        if (!ParseRect(value, r))
+            return false;
         SetSizeBox(r);
     } else if (name == "mininfo") {
-        if (!ParseSize(value, s)) return false;
+        if (!ParseSize(value, s))
+            return false;
         SetMinInfo(s.cx, s.cy);
     } else if (name == "maxinfo") {
-        if (!ParseSize(value, s)) return false;
+        if (!ParseSize(value, s))
+            return false;
         SetMaxInfo(s.cx, s.cy);
     } else if (name == "defaultfontcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         SetDefaultFontColor(c);
     } else if (name == "disabledfontcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         SetDefaultDisabledColor(c);
     } else if (name == "bktrans" || name == "showdirty" || name == "layered") {
         return ParseBool(value, b);
@@ -661,14 +739,16 @@ bool CPaintManagerUI::SetWindowAttribute(std::string_view name, std::string_view
 // ---- layout and painting ----
 
 void CPaintManagerUI::SetClientSize(Size size) {
-    if (size == m_szClient) return;
+    if (size == m_szClient)
+        return;
     m_szClient = size;
     NeedUpdate();
     Invalidate();
 }
 
 void CPaintManagerUI::UpdateLayout() {
-    if (!m_bUpdateNeeded || !m_pRoot) return;
+    if (!m_bUpdateNeeded || !m_pRoot)
+        return;
     m_bUpdateNeeded = false;
     m_pRoot->SetPos(Rect{0, 0, m_szClient.cx, m_szClient.cy});
     // Setting positions may ask for another pass (auto-sized text); one more
@@ -682,14 +762,17 @@ void CPaintManagerUI::UpdateLayout() {
 
 void CPaintManagerUI::Invalidate(const Rect& rc) {
     const Rect clipped = IntersectRect(rc, Rect{0, 0, m_szClient.cx, m_szClient.cy});
-    if (clipped.Empty()) return;
+    if (clipped.Empty())
+        return;
     m_rcInvalid = UnionRect(m_rcInvalid, clipped);
     if (m_pWindow != nullptr && m_pWindow->GetNative() != nullptr) {
         m_pWindow->GetNative()->Invalidate(clipped);
     }
 }
 
-void CPaintManagerUI::Invalidate() { Invalidate(Rect{0, 0, m_szClient.cx, m_szClient.cy}); }
+void CPaintManagerUI::Invalidate() {
+    Invalidate(Rect{0, 0, m_szClient.cx, m_szClient.cy});
+}
 
 Rect CPaintManagerUI::TakeInvalidRect() {
     const Rect rc = m_rcInvalid;
@@ -699,9 +782,11 @@ Rect CPaintManagerUI::TakeInvalidRect() {
 
 void CPaintManagerUI::Paint(IPainter& painter, const Rect& dirty) {
     UpdateLayout();
-    if (!m_pRoot) return;
+    if (!m_pRoot)
+        return;
     const Rect clip = IntersectRect(dirty, Rect{0, 0, m_szClient.cx, m_szClient.cy});
-    if (clip.Empty()) return;
+    if (clip.Empty())
+        return;
     painter.PushClip(clip);
     m_pRoot->DoPaint(painter, clip);
     painter.PopClip();
@@ -714,7 +799,8 @@ bool CPaintManagerUI::ProcessDeferred() {
         pending.swap(m_aAsyncNotify);
         for (TNotifyUI& msg : pending) {
             // Dropped when the sender left the tree after it was queued.
-            if (msg.pSender != nullptr && msg.pSender->GetManager() != this) continue;
+            if (msg.pSender != nullptr && msg.pSender->GetManager() != this)
+                continue;
             DeliverNotify(msg);
         }
         did = true;

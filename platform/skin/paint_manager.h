@@ -33,14 +33,14 @@ struct TNotifyUI {
 };
 
 class INotifyUI {
-public:
+  public:
     virtual ~INotifyUI() = default;
     virtual void Notify(TNotifyUI& msg) = 0;
 };
 
 // Sees a window's messages before the paint manager handles them.
 class IMessageFilterUI {
-public:
+  public:
     virtual ~IMessageFilterUI() = default;
     virtual LRESULT MessageHandler(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam,
                                    bool& bHandled) = 0;
@@ -51,7 +51,7 @@ public:
 enum UILIB_RESOURCETYPE { UILIB_FILE = 1, UILIB_ZIP, UILIB_RESOURCE, UILIB_ZIPRESOURCE };
 
 class CPaintManagerUI {
-public:
+  public:
     CPaintManagerUI();
     ~CPaintManagerUI();
     CPaintManagerUI(const CPaintManagerUI&) = delete;
@@ -222,7 +222,7 @@ public:
     // no handler of the window runs). The loop calls it; true when it did any.
     bool ProcessDeferred();
 
-private:
+  private:
     struct Group {
         std::string name;
         std::vector<CControlUI*> options;

@@ -13,13 +13,15 @@ namespace quillon::skin {
 namespace {
 
 // Reads <Language><Text key=".." value=".."/> or <Text key="..">text</Text>.
-bool ReadLanguage(const pugi::xml_document& doc, std::map<std::string, std::string, std::less<>>& out,
-                  std::string& name) {
+bool ReadLanguage(const pugi::xml_document& doc,
+                  std::map<std::string, std::string, std::less<>>& out, std::string& name) {
     const pugi::xml_node root = doc.child("Language");
-    if (!root) return false;
+    if (!root)
+        return false;
     name = root.attribute("name").as_string();
     for (const pugi::xml_node& text : root.children()) {
-        if (text.type() != pugi::node_element) continue;
+        if (text.type() != pugi::node_element)
+            continue;
         if (std::string_view(text.name()) != "Text") {
             sys::DebugTrace("language: unknown element <%s>\r\n", text.name());
             continue;
@@ -58,7 +60,8 @@ bool CResourceManager::LoadResource(std::string_view xml, std::string_view /*typ
 
 bool CResourceManager::LoadLanguage(std::string_view path) {
     std::filesystem::path file{std::string(path)};
-    if (file.is_relative()) file = sys::ProgramFolder() / file;
+    if (file.is_relative())
+        file = sys::ProgramFolder() / file;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     std::map<std::string, std::string, std::less<>> texts;
@@ -75,20 +78,25 @@ bool CResourceManager::LoadLanguage(std::string_view path) {
 
 bool CResourceManager::LoadLanguageFromString(std::string_view xml) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size())) return false;
+    if (!doc.load_buffer(xml.data(), xml.size()))
+        return false;
     std::map<std::string, std::string, std::less<>> texts;
     std::string name;
-    if (!ReadLanguage(doc, texts, name)) return false;
+    if (!ReadLanguage(doc, texts, name))
+        return false;
     m_mTextResourceHashMap = std::move(texts);
     m_sLanguageName = std::move(name);
     return true;
 }
 
 std::string CResourceManager::GetText(std::string_view key, std::string_view type) const {
-    if (key.empty()) return {};
+    if (key.empty())
+        return {};
     auto it = m_mTextResourceHashMap.find(key);
-    if (it != m_mTextResourceHashMap.end()) return it->second;
-    if (m_pQuerypInterface != nullptr) return m_pQuerypInterface->QueryControlText(key, type);
+    if (it != m_mTextResourceHashMap.end())
+        return it->second;
+    if (m_pQuerypInterface != nullptr)
+        return m_pQuerypInterface->QueryControlText(key, type);
     return {};
 }
 
@@ -96,7 +104,9 @@ bool CResourceManager::HasText(std::string_view key) const {
     return m_mTextResourceHashMap.find(key) != m_mTextResourceHashMap.end();
 }
 
-void CResourceManager::ResetTextMap() { m_mTextResourceHashMap.clear(); }
+void CResourceManager::ResetTextMap() {
+    m_mTextResourceHashMap.clear();
+}
 
 void CResourceManager::Release() {
     m_mTextResourceHashMap.clear();

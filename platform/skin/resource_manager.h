@@ -16,14 +16,14 @@
 namespace quillon::skin {
 
 class IQueryControlText {
-public:
+  public:
     virtual ~IQueryControlText() = default;
     // The text of `key` (type: "text", "tooltip"), or empty when unknown.
     virtual std::string QueryControlText(std::string_view key, std::string_view type) = 0;
 };
 
 class CResourceManager {
-public:
+  public:
     static CResourceManager* GetInstance();
 
     // Reads a layout of the resource path and keeps its shared fonts and
@@ -47,7 +47,7 @@ public:
     // Forgets everything (CPaintManagerUI::Term).
     void Release();
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> m_mTextResourceHashMap;
     std::string m_sLanguageName;
     IQueryControlText* m_pQuerypInterface = nullptr;

@@ -7,7 +7,9 @@ namespace quillon::skin {
 
 // ---- CProgressUI ----
 
-std::string_view CProgressUI::GetClass() const { return "ProgressUI"; }
+std::string_view CProgressUI::GetClass() const {
+    return "ProgressUI";
+}
 
 void* CProgressUI::GetInterface(std::string_view name) {
     return name == "Progress" ? this : CLabelUI::GetInterface(name);
@@ -20,21 +22,24 @@ void CProgressUI::SetHorizontal(bool horizontal) {
 
 void CProgressUI::SetMinValue(int min) {
     m_nMin = min;
-    if (m_nMax < m_nMin) m_nMax = m_nMin;
+    if (m_nMax < m_nMin)
+        m_nMax = m_nMin;
     m_nValue = std::clamp(m_nValue, m_nMin, m_nMax);
     Invalidate();
 }
 
 void CProgressUI::SetMaxValue(int max) {
     m_nMax = max;
-    if (m_nMin > m_nMax) m_nMin = m_nMax;
+    if (m_nMin > m_nMax)
+        m_nMin = m_nMax;
     m_nValue = std::clamp(m_nValue, m_nMin, m_nMax);
     Invalidate();
 }
 
 void CProgressUI::SetValue(int value) {
     value = std::clamp(value, m_nMin, m_nMax);
-    if (value == m_nValue) return;
+    if (value == m_nValue)
+        return;
     m_nValue = value;
     Invalidate();
 }
@@ -42,7 +47,8 @@ void CProgressUI::SetValue(int value) {
 Rect CProgressUI::FillRect(int value) const {
     Rect rc = m_rcItem;
     const long long span = static_cast<long long>(m_nMax) - m_nMin;
-    if (span <= 0) return rc;
+    if (span <= 0)
+        return rc;
     const long long part = static_cast<long long>(value) - m_nMin;
     if (m_bHorizontal) {
         rc.right = rc.left + static_cast<int>(part * m_rcItem.Width() / span);
@@ -54,8 +60,10 @@ Rect CProgressUI::FillRect(int value) const {
 
 void CProgressUI::PaintStatusImage(IPainter& painter) {
     const Rect fill = FillRect(m_nValue);
-    if (fill.Empty()) return;
-    if ((m_dwForeColor >> 24) != 0) painter.FillRect(fill, m_dwForeColor);
+    if (fill.Empty())
+        return;
+    if ((m_dwForeColor >> 24) != 0)
+        painter.FillRect(fill, m_dwForeColor);
     if (!m_sForeImage.empty()) {
         const Rect dest = OffsetRect(fill, -m_rcItem.left, -m_rcItem.top);
         DrawImage(painter, m_sForeImage, &dest);
@@ -67,19 +75,24 @@ bool CProgressUI::SetAttribute(std::string_view name, std::string_view value) {
     bool b = false;
     Color c = 0;
     if (name == "hor") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         SetHorizontal(b);
     } else if (name == "min") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         SetMinValue(i);
     } else if (name == "max") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         SetMaxValue(i);
     } else if (name == "value") {
-        if (!ParseInt(value, i)) return false;
+        if (!ParseInt(value, i))
+            return false;
         SetValue(i);
     } else if (name == "forecolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwForeColor = c;
         Invalidate();
     } else {
@@ -90,15 +103,21 @@ bool CProgressUI::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---- CSliderUI ----
 
-CSliderUI::CSliderUI() { m_uTextStyle = kTextCenter | kTextVCenter | kTextSingleLine; }
+CSliderUI::CSliderUI() {
+    m_uTextStyle = kTextCenter | kTextVCenter | kTextSingleLine;
+}
 
-std::string_view CSliderUI::GetClass() const { return "SliderUI"; }
+std::string_view CSliderUI::GetClass() const {
+    return "SliderUI";
+}
 
 void* CSliderUI::GetInterface(std::string_view name) {
     return name == "Slider" ? this : CProgressUI::GetInterface(name);
 }
 
-void CSliderUI::SetChangeStep(int step) { m_nStep = std::max(1, step); }
+void CSliderUI::SetChangeStep(int step) {
+    m_nStep = std::max(1, step);
+}
 
 void CSliderUI::SetThumbSize(Size size) {
     m_szThumb = Size{std::max(0, size.cx), std::max(0, size.cy)};
@@ -123,7 +142,8 @@ Point CSliderUI::PointFor(int value) const {
 
 int CSliderUI::ValueAt(Point pt) const {
     const long long span = static_cast<long long>(m_nMax) - m_nMin;
-    if (span <= 0) return m_nMin;
+    if (span <= 0)
+        return m_nMin;
     long long offset = 0;
     long long track = 0;
     if (m_bHorizontal) {
@@ -136,14 +156,15 @@ int CSliderUI::ValueAt(Point pt) const {
     offset = std::clamp<long long>(offset, 0, track);
     long long value = m_nMin + (offset * span + track / 2) / track;
     // Land on the step grid counted from the minimum.
-    if (m_nStep > 1) value = m_nMin + (value - m_nMin + m_nStep / 2) / m_nStep * m_nStep;
+    if (m_nStep > 1)
+        value = m_nMin + (value - m_nMin + m_nStep / 2) / m_nStep * m_nStep;
     return static_cast<int>(std::clamp<long long>(value, m_nMin, m_nMax));
 }
 
 Rect CSliderUI::GetThumbRect() const {
     const Point c = PointFor(m_nValue);
-    return Rect{c.x - m_szThumb.cx / 2, c.y - m_szThumb.cy / 2, c.x - m_szThumb.cx / 2 + m_szThumb.cx,
-                c.y - m_szThumb.cy / 2 + m_szThumb.cy};
+    return Rect{c.x - m_szThumb.cx / 2, c.y - m_szThumb.cy / 2,
+                c.x - m_szThumb.cx / 2 + m_szThumb.cx, c.y - m_szThumb.cy / 2 + m_szThumb.cy};
 }
 
 void CSliderUI::BeginDrag() {
@@ -155,31 +176,37 @@ void CSliderUI::BeginDrag() {
 
 void CSliderUI::DragTo(int value) {
     value = std::clamp(value, m_nMin, m_nMax);
-    if (value == m_nValue) return;
+    if (value == m_nValue)
+        return;
     SetValue(value);
-    if (m_bSendMove) Notify("movevaluechanged", static_cast<WPARAM>(m_nValue));
+    if (m_bSendMove)
+        Notify("movevaluechanged", static_cast<WPARAM>(m_nValue));
 }
 
 void CSliderUI::EndDrag() {
-    if (!m_bDragging) return;
+    if (!m_bDragging)
+        return;
     m_bDragging = false;
     m_uState &= ~(UISTATE_CAPTURED | UISTATE_PUSHED);
     Invalidate();
-    if (m_nValue != m_nDragStartValue) Notify("valuechanged", static_cast<WPARAM>(m_nValue));
+    if (m_nValue != m_nDragStartValue)
+        Notify("valuechanged", static_cast<WPARAM>(m_nValue));
 }
 
 void CSliderUI::StepBy(int delta) {
     const int before = m_nValue;
     const long long target = static_cast<long long>(m_nValue) + delta;
     SetValue(static_cast<int>(std::clamp<long long>(target, m_nMin, m_nMax)));
-    if (m_nValue != before) Notify("valuechanged", static_cast<WPARAM>(m_nValue));
+    if (m_nValue != before)
+        Notify("valuechanged", static_cast<WPARAM>(m_nValue));
 }
 
 void CSliderUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEvent::kButtonDown:
         case UIEvent::kDblClick:
-            if (!IsEnabledInTree()) return;
+            if (!IsEnabledInTree())
+                return;
             BeginDrag();
             // A press on the track moves the thumb there.
             if (!GetThumbRect().Contains(event.ptMouse.x, event.ptMouse.y)) {
@@ -187,7 +214,8 @@ void CSliderUI::DoEvent(TEventUI& event) {
             }
             return;
         case UIEvent::kMouseMove:
-            if (m_bDragging) DragTo(ValueAt(event.ptMouse));
+            if (m_bDragging)
+                DragTo(ValueAt(event.ptMouse));
             return;
         case UIEvent::kButtonUp:
             EndDrag();
@@ -238,7 +266,8 @@ void CSliderUI::PaintStatusImage(IPainter& painter) {
     }
     if (!image->empty()) {
         const Rect dest = OffsetRect(thumb, -m_rcItem.left, -m_rcItem.top);
-        if (DrawImage(painter, *image, &dest)) return;
+        if (DrawImage(painter, *image, &dest))
+            return;
     }
     if ((m_dwThumbColor >> 24) != 0) {
         painter.FillRoundRect(thumb, std::min(thumb.Width(), thumb.Height()) / 2, m_dwThumbColor);
@@ -251,10 +280,12 @@ bool CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
     Size s;
     Color c = 0;
     if (name == "step") {
-        if (!ParseInt(value, i) || i <= 0) return false;
+        if (!ParseInt(value, i) || i <= 0)
+            return false;
         SetChangeStep(i);
     } else if (name == "thumbsize") {
-        if (!ParseSize(value, s)) return false;
+        if (!ParseSize(value, s))
+            return false;
         SetThumbSize(s);
     } else if (name == "thumbimage") {
         m_sThumbImage = value;
@@ -263,10 +294,12 @@ bool CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
     } else if (name == "thumbpushedimage") {
         m_sThumbPushedImage = value;
     } else if (name == "thumbcolor") {
-        if (!ParseColor(value, c)) return false;
+        if (!ParseColor(value, c))
+            return false;
         m_dwThumbColor = c;
     } else if (name == "sendmove") {
-        if (!ParseBool(value, b)) return false;
+        if (!ParseBool(value, b))
+            return false;
         m_bSendMove = b;
     } else {
         return CProgressUI::SetAttribute(name, value);

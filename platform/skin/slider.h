@@ -12,7 +12,7 @@
 namespace quillon::skin {
 
 class CProgressUI : public CLabelUI {
-public:
+  public:
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
 
@@ -29,7 +29,7 @@ public:
     void PaintStatusImage(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-protected:
+  protected:
     // The filled part for `value`.
     Rect FillRect(int value) const;
 
@@ -41,7 +41,7 @@ protected:
 };
 
 class CSliderUI : public CProgressUI {
-public:
+  public:
     CSliderUI();
     std::string_view GetClass() const override;
     void* GetInterface(std::string_view name) override;
@@ -66,7 +66,7 @@ public:
     void PaintStatusImage(IPainter& painter) override;
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
-private:
+  private:
     void StepBy(int delta);
 
     int m_nStep = 1;

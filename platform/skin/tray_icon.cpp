@@ -11,7 +11,9 @@ constexpr WPARAM kIconId = 1;
 
 CTrayIcon::CTrayIcon() = default;
 
-CTrayIcon::~CTrayIcon() { DeleteTrayIcon(); }
+CTrayIcon::~CTrayIcon() {
+    DeleteTrayIcon();
+}
 
 void CTrayIcon::CreateTrayIcon(sys::WindowHandle hWnd, std::string_view iconPng,
                                std::string_view toolTip, std::uint32_t callbackMessage) {
@@ -37,35 +39,40 @@ void CTrayIcon::DeleteTrayIcon() {
 }
 
 bool CTrayIcon::SetTooltipText(std::string_view text) {
-    if (!m_pNative) return false;
+    if (!m_pNative)
+        return false;
     m_sToolTip = text;
     m_pNative->SetTip(m_sToolTip);
     return true;
 }
 
 bool CTrayIcon::SetIcon(std::string_view iconPng) {
-    if (!m_pNative) return false;
+    if (!m_pNative)
+        return false;
     m_sIcon = iconPng;
     m_pNative->SetIcon(m_sIcon);
     return true;
 }
 
 bool CTrayIcon::SetShowIcon() {
-    if (!m_pNative) return false;
+    if (!m_pNative)
+        return false;
     m_bVisible = true;
     m_pNative->SetVisible(true);
     return true;
 }
 
 bool CTrayIcon::SetHideIcon() {
-    if (!m_pNative) return false;
+    if (!m_pNative)
+        return false;
     m_bVisible = false;
     m_pNative->SetVisible(false);
     return true;
 }
 
 void CTrayIcon::OnNativeMouse(std::uint32_t mouseMessage) const {
-    if (!m_pNative || !m_bVisible) return;
+    if (!m_pNative || !m_bVisible)
+        return;
     sys::PostMessage(m_hWnd, m_uMessage, kIconId, static_cast<LPARAM>(mouseMessage));
 }
 

@@ -15,7 +15,7 @@
 namespace quillon::skin {
 
 class CTrayIcon {
-public:
+  public:
     CTrayIcon();
     ~CTrayIcon();
     CTrayIcon(const CTrayIcon&) = delete;
@@ -42,7 +42,7 @@ public:
     // The desktop reports a mouse message on the icon (any thread).
     void OnNativeMouse(std::uint32_t mouseMessage) const;
 
-private:
+  private:
     std::unique_ptr<INativeTrayIcon> m_pNative;
     sys::WindowHandle m_hWnd = 0;
     std::uint32_t m_uMessage = UIMSG_TRAYICON;

@@ -24,8 +24,10 @@ inline Rect IntersectRect(const Rect& a, const Rect& b) {
     return r.Empty() ? Rect{} : r;
 }
 inline Rect UnionRect(const Rect& a, const Rect& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
     return Rect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
                 a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }

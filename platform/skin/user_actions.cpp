@@ -28,7 +28,8 @@ std::deque<Script>& Scripts() {
 
 // The window a user could put input into.
 CWindowWnd* InputWindow(CControlUI* control) {
-    if (control == nullptr || control->GetManager() == nullptr) return nullptr;
+    if (control == nullptr || control->GetManager() == nullptr)
+        return nullptr;
     CWindowWnd* window = control->GetManager()->GetPaintWindow();
     if (window == nullptr || !window->IsWindow() || window->IsClosing() || !window->IsVisible() ||
         window->IsMinimized() || !window->IsEnabled()) {
@@ -39,7 +40,8 @@ CWindowWnd* InputWindow(CControlUI* control) {
 
 bool IsInside(const CControlUI* ancestor, const CControlUI* control) {
     for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
-        if (c == ancestor) return true;
+        if (c == ancestor)
+            return true;
     }
     return false;
 }
@@ -47,24 +49,28 @@ bool IsInside(const CControlUI* ancestor, const CControlUI* control) {
 // Where the user would point at the control: its centre, when nothing lies
 // over it there. False when the control cannot be reached.
 bool Aim(CControlUI* control, Point& pt) {
-    if (InputWindow(control) == nullptr) return false;
-    if (!control->IsVisibleInTree() || !control->IsEnabledInTree()) return false;
+    if (InputWindow(control) == nullptr)
+        return false;
+    if (!control->IsVisibleInTree() || !control->IsEnabledInTree())
+        return false;
     CPaintManagerUI* pm = control->GetManager();
     pm->UpdateLayout();
     const Rect& rc = control->GetPos();
-    if (rc.Empty()) return false;
+    if (rc.Empty())
+        return false;
     pt = Point{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     return IsInside(control, pm->FindControl(pt));
 }
 
 bool WindowTakesInput(CWindowWnd& window) {
-    return window.IsWindow() && !window.IsClosing() && window.IsVisible() && !window.IsMinimized() &&
-           window.IsEnabled() && window.GetPaintManager() != nullptr;
+    return window.IsWindow() && !window.IsClosing() && window.IsVisible() &&
+           !window.IsMinimized() && window.IsEnabled() && window.GetPaintManager() != nullptr;
 }
 
 void EnsureModalHook() {
     static thread_local bool installed = false;
-    if (installed) return;
+    if (installed)
+        return;
     installed = true;
     detail::SetModalHook([](CWindowWnd& window) {
         auto& scripts = Scripts();
@@ -90,7 +96,8 @@ CControlUI* Find(CWindowWnd& window, std::string_view name) {
 
 bool Click(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt)) return false;
+    if (!Aim(control, pt))
+        return false;
     CPaintManagerUI* pm = control->GetManager();
     pm->OnMouseMove(pt);
     pm->ButtonDownOn(control, pt);
@@ -100,12 +107,14 @@ bool Click(CControlUI* control) {
 
 bool DoubleClick(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt)) return false;
+    if (!Aim(control, pt))
+        return false;
     CPaintManagerUI* pm = control->GetManager();
     pm->OnMouseMove(pt);
     pm->ButtonDownOn(control, pt);
     pm->OnButtonUp(pt);
-    if (control->GetManager() != pm) return true;  // the first click removed it
+    if (control->GetManager() != pm)
+        return true;  // the first click removed it
     pm->OnDoubleClick(pt);
     pm->OnButtonUp(pt);
     return true;
@@ -113,7 +122,8 @@ bool DoubleClick(CControlUI* control) {
 
 bool RightClick(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt)) return false;
+    if (!Aim(control, pt))
+        return false;
     CPaintManagerUI* pm = control->GetManager();
     pm->OnMouseMove(pt);
     pm->OnRightButtonUp(pt);
@@ -122,21 +132,25 @@ bool RightClick(CControlUI* control) {
 
 bool HoverEnter(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt)) return false;
+    if (!Aim(control, pt))
+        return false;
     control->GetManager()->OnMouseMove(pt);
     return true;
 }
 
 bool HoverLeave(CControlUI* control) {
-    if (control == nullptr || control->GetManager() == nullptr) return false;
+    if (control == nullptr || control->GetManager() == nullptr)
+        return false;
     CPaintManagerUI* pm = control->GetManager();
-    if (!IsInside(control, pm->GetHot())) return false;
+    if (!IsInside(control, pm->GetHot()))
+        return false;
     pm->OnMouseLeaveWindow();
     return true;
 }
 
 bool Focus(CControlUI* control) {
-    if (InputWindow(control) == nullptr || !control->IsVisibleInTree() || !control->IsEnabledInTree()) {
+    if (InputWindow(control) == nullptr || !control->IsVisibleInTree() ||
+        !control->IsEnabledInTree()) {
         return false;
     }
     control->GetManager()->SetFocus(control);
@@ -144,14 +158,17 @@ bool Focus(CControlUI* control) {
 }
 
 bool TypeText(CControlUI* control, std::string_view utf8) {
-    if (!Focus(control)) return false;
+    if (!Focus(control))
+        return false;
     CPaintManagerUI* pm = control->GetManager();
     // One character at a time, as a keyboard delivers them.
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t n = 1;
-        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-        if (control->GetManager() != pm || pm->GetFocus() != control) return false;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
+            ++n;
+        if (control->GetManager() != pm || pm->GetFocus() != control)
+            return false;
         pm->OnChar(utf8.substr(i, n));
         i += n;
     }
@@ -159,27 +176,34 @@ bool TypeText(CControlUI* control, std::string_view utf8) {
 }
 
 bool PressKey(CControlUI* control, std::uint32_t key, std::uint16_t keyState) {
-    if (!Focus(control)) return false;
+    if (!Focus(control))
+        return false;
     control->GetManager()->OnKeyDown(key, keyState);
     return true;
 }
 
 bool SelectItem(CControlUI* control, int index) {
-    if (control == nullptr) return false;
+    if (control == nullptr)
+        return false;
     if (auto* combo = dynamic_cast<CComboUI*>(control)) {
-        if (index < 0 || index >= combo->GetCount()) return false;
-        if (!Click(combo)) return false;
+        if (index < 0 || index >= combo->GetCount())
+            return false;
+        if (!Click(combo))
+            return false;
         CComboWnd* drop = combo->GetDropDown();
-        if (drop == nullptr || drop->GetList() == nullptr) return false;
+        if (drop == nullptr || drop->GetList() == nullptr)
+            return false;
         CListUI* list = drop->GetList();
         list->EnsureVisible(index);
         const bool clicked = Click(list->GetItemAt(index));
-        if (!clicked) drop->Close(0);
+        if (!clicked)
+            drop->Close(0);
         PumpPending();  // the drop-down closes
         return clicked;
     }
     if (auto* list = dynamic_cast<CListUI*>(control)) {
-        if (index < 0 || index >= list->GetCount() || InputWindow(list) == nullptr) return false;
+        if (index < 0 || index >= list->GetCount() || InputWindow(list) == nullptr)
+            return false;
         list->EnsureVisible(index);
         return Click(list->GetItemAt(index));
     }
@@ -188,7 +212,8 @@ bool SelectItem(CControlUI* control, int index) {
 
 bool ScrollWheel(CControlUI* control, int notches) {
     Point pt;
-    if (!Aim(control, pt)) return false;
+    if (!Aim(control, pt))
+        return false;
     control->GetManager()->OnMouseWheel(pt, notches);
     return true;
 }
@@ -196,14 +221,16 @@ bool ScrollWheel(CControlUI* control, int notches) {
 bool DragSlider(CControlUI* control, int value) {
     auto* slider = dynamic_cast<CSliderUI*>(control);
     Point pt;
-    if (slider == nullptr || !Aim(slider, pt)) return false;
+    if (slider == nullptr || !Aim(slider, pt))
+        return false;
     CPaintManagerUI* pm = slider->GetManager();
     if (!slider->IsDragging()) {
         const Rect thumb = slider->GetThumbRect();
         const Point grip{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
         pm->OnMouseMove(grip);
         pm->ButtonDownOn(slider, grip);
-        if (!slider->IsDragging()) return false;
+        if (!slider->IsDragging())
+            return false;
     }
     const int target = std::clamp(value, slider->GetMinValue(), slider->GetMaxValue());
     pm->OnMouseMove(slider->PointFor(target));
@@ -216,7 +243,8 @@ bool DragSlider(CControlUI* control, int value) {
 
 bool ReleaseSlider(CControlUI* control) {
     auto* slider = dynamic_cast<CSliderUI*>(control);
-    if (slider == nullptr || slider->GetManager() == nullptr || !slider->IsDragging()) return false;
+    if (slider == nullptr || slider->GetManager() == nullptr || !slider->IsDragging())
+        return false;
     slider->GetManager()->OnButtonUp(slider->PointFor(slider->GetValue()));
     return true;
 }
@@ -228,7 +256,8 @@ bool SlideTo(CControlUI* control, int value) {
 bool DragPalette(CControlUI* control, Point offset) {
     auto* palette = dynamic_cast<CColorPaletteUI*>(control);
     Point centre;
-    if (palette == nullptr || !Aim(palette, centre)) return false;
+    if (palette == nullptr || !Aim(palette, centre))
+        return false;
     CPaintManagerUI* pm = palette->GetManager();
     const Rect& rc = palette->GetPos();
     const Point pt{rc.left + offset.x, rc.top + offset.y};
@@ -236,7 +265,8 @@ bool DragPalette(CControlUI* control, Point offset) {
         pm->OnMouseMove(pt);
         return true;
     }
-    if (!rc.Contains(pt.x, pt.y)) return false;
+    if (!rc.Contains(pt.x, pt.y))
+        return false;
     pm->OnMouseMove(pt);
     pm->ButtonDownOn(palette, pt);
     return pm->GetCaptured() == palette;
@@ -244,9 +274,11 @@ bool DragPalette(CControlUI* control, Point offset) {
 
 bool ReleasePalette(CControlUI* control) {
     auto* palette = dynamic_cast<CColorPaletteUI*>(control);
-    if (palette == nullptr || palette->GetManager() == nullptr) return false;
+    if (palette == nullptr || palette->GetManager() == nullptr)
+        return false;
     CPaintManagerUI* pm = palette->GetManager();
-    if (pm->GetCaptured() != palette) return false;
+    if (pm->GetCaptured() != palette)
+        return false;
     const Rect& rc = palette->GetPos();
     pm->OnButtonUp(Point{rc.left, rc.top});
     return true;
@@ -258,8 +290,12 @@ bool PickColor(CControlUI* palette, Point offset) {
 
 // ---- by name ----
 
-bool Click(CWindowWnd& window, std::string_view name) { return Click(Find(window, name)); }
-bool Focus(CWindowWnd& window, std::string_view name) { return Focus(Find(window, name)); }
+bool Click(CWindowWnd& window, std::string_view name) {
+    return Click(Find(window, name));
+}
+bool Focus(CWindowWnd& window, std::string_view name) {
+    return Focus(Find(window, name));
+}
 bool TypeText(CWindowWnd& window, std::string_view name, std::string_view utf8) {
     return TypeText(Find(window, name), utf8);
 }
@@ -273,13 +309,15 @@ bool SlideTo(CWindowWnd& window, std::string_view name, int value) {
 // ---- windows, menus, tray ----
 
 bool CloseWindow(CWindowWnd& window) {
-    if (!window.IsWindow() || window.IsClosing() || !window.IsEnabled()) return false;
+    if (!window.IsWindow() || window.IsClosing() || !window.IsEnabled())
+        return false;
     window.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
 }
 
 bool MoveWindow(CWindowWnd& window, const Rect& rc) {
-    if (!window.IsWindow() || window.IsClosing()) return false;
+    if (!window.IsWindow() || window.IsClosing())
+        return false;
     window.MoveWindow(rc);
     return true;
 }
@@ -289,13 +327,15 @@ bool ChooseMenuItem(CMenuWnd& menu, std::string_view itemName) {
 }
 
 bool DismissPopup(CWindowWnd& popup) {
-    if (!popup.IsWindow() || popup.IsClosing() || popup.GetKind() == WindowKind::kNormal) return false;
+    if (!popup.IsWindow() || popup.IsClosing() || popup.GetKind() == WindowKind::kNormal)
+        return false;
     popup.Close(0);
     return true;
 }
 
 bool TrayClick(CTrayIcon& tray, std::uint32_t mouseMessage) {
-    if (!tray.IsVisible()) return false;
+    if (!tray.IsVisible())
+        return false;
     tray.OnNativeMouse(mouseMessage);
     return true;
 }
@@ -303,7 +343,8 @@ bool TrayClick(CTrayIcon& tray, std::uint32_t mouseMessage) {
 // ---- by point ----
 
 void MouseMove(CWindowWnd& window, Point pt, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnMouseMove(pt, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnMouseMove(pt, keyState);
 }
 
 void MouseLeave(CWindowWnd& window) {
@@ -313,7 +354,8 @@ void MouseLeave(CWindowWnd& window) {
 }
 
 void ButtonDown(CWindowWnd& window, Point pt, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnButtonDown(pt, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnButtonDown(pt, keyState);
 }
 
 void ButtonUp(CWindowWnd& window, Point pt, std::uint16_t keyState) {
@@ -324,23 +366,28 @@ void ButtonUp(CWindowWnd& window, Point pt, std::uint16_t keyState) {
 }
 
 void DoubleClickAt(CWindowWnd& window, Point pt, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnDoubleClick(pt, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnDoubleClick(pt, keyState);
 }
 
 void RightButtonUp(CWindowWnd& window, Point pt, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnRightButtonUp(pt, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnRightButtonUp(pt, keyState);
 }
 
 void Wheel(CWindowWnd& window, Point pt, int notches, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnMouseWheel(pt, notches, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnMouseWheel(pt, notches, keyState);
 }
 
 void KeyDown(CWindowWnd& window, std::uint32_t key, std::uint16_t keyState) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnKeyDown(key, keyState);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnKeyDown(key, keyState);
 }
 
 void TextInput(CWindowWnd& window, std::string_view utf8) {
-    if (WindowTakesInput(window)) window.GetPaintManager()->OnChar(utf8);
+    if (WindowTakesInput(window))
+        window.GetPaintManager()->OnChar(utf8);
 }
 
 // ---- the loop and time ----
@@ -366,9 +413,11 @@ void PumpFor(sys::Millis ms) {
     const sys::Millis end = clock.Now() + std::max<sys::Millis>(0, ms);
     auto* virtualClock = dynamic_cast<sys::VirtualClock*>(&clock);
     while (true) {
-        if (!PumpPending()) return;
+        if (!PumpPending())
+            return;
         const sys::Millis now = clock.Now();
-        if (now >= end) return;
+        if (now >= end)
+            return;
         const sys::Millis next = detail::NextDeadline();
         const sys::Millis until = (next == sys::kNoDeadline || next > end) ? end : next;
         if (virtualClock != nullptr) {
@@ -387,8 +436,12 @@ void WhenModal(std::string_view className, ModalScript script) {
     Scripts().push_back(Script{std::string(className), std::move(script)});
 }
 
-std::size_t PendingModalScripts() { return Scripts().size(); }
+std::size_t PendingModalScripts() {
+    return Scripts().size();
+}
 
-void ClearModalScripts() { Scripts().clear(); }
+void ClearModalScripts() {
+    Scripts().clear();
+}
 
 }  // namespace quillon::skin::ui

@@ -15,14 +15,18 @@ thread_local CWindowWnd* t_foreground = nullptr;
 
 CWindowWnd::CWindowWnd() = default;
 
-CWindowWnd::~CWindowWnd() { DestroyNow(); }
+CWindowWnd::~CWindowWnd() {
+    DestroyNow();
+}
 
 void CWindowWnd::DestroyNow() {
-    if (m_hWnd == 0) return;
+    if (m_hWnd == 0)
+        return;
     detail::Timers().KillWindow(this);
     sys::UnregisterWindowHandle(m_hWnd);
     detail::UnregisterWindow(this);
-    if (t_foreground == this) t_foreground = nullptr;
+    if (t_foreground == this)
+        t_foreground = nullptr;
     m_pNative.reset();
     m_hWnd = 0;
     m_bVisible = false;
@@ -37,15 +41,18 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
 
 sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view name,
                                      std::uint32_t style, std::uint32_t exStyle, const Rect& rc) {
-    if (m_hWnd != 0) return m_hWnd;
+    if (m_hWnd != 0)
+        return m_hWnd;
     CWindowWnd* ownerWnd = FromHandle(owner);
     m_hOwner = ownerWnd != nullptr ? owner : 0;
     m_sTitle = name;
     m_dwStyle = style;
     m_dwExStyle = exStyle;
     m_rcWindow = rc;
-    if (m_rcWindow.right < m_rcWindow.left) m_rcWindow.right = m_rcWindow.left;
-    if (m_rcWindow.bottom < m_rcWindow.top) m_rcWindow.bottom = m_rcWindow.top;
+    if (m_rcWindow.right < m_rcWindow.left)
+        m_rcWindow.right = m_rcWindow.left;
+    if (m_rcWindow.bottom < m_rcWindow.top)
+        m_rcWindow.bottom = m_rcWindow.top;
     m_bVisible = false;
     m_bMinimized = false;
     m_bEnabled = (style & WS_DISABLED) == 0;
@@ -69,7 +76,8 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
     }
     m_hWnd = sys::RegisterWindowHandle(sys::ThisThreadQueue());
     detail::RegisterWindow(this);
-    if (!m_bEnabled) m_pNative->SetEnabled(false);
+    if (!m_bEnabled)
+        m_pNative->SetEnabled(false);
     ApplyClientSize();
     SendMessage(WM_CREATE, 0, 0);
     // The start-up hook may have destroyed the window already.
@@ -86,16 +94,19 @@ void CWindowWnd::ApplyClientSize() {
 }
 
 void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
-    if (m_hWnd == 0 || m_bDestroyPending) return;
+    if (m_hWnd == 0 || m_bDestroyPending)
+        return;
     if (show) {
         m_bVisible = true;
         m_bMinimized = false;
         m_pNative->Show(takeFocus);
-        if (takeFocus) t_foreground = this;
+        if (takeFocus)
+            t_foreground = this;
     } else {
         m_bVisible = false;
         m_pNative->Hide();
-        if (t_foreground == this) t_foreground = nullptr;
+        if (t_foreground == this)
+            t_foreground = nullptr;
     }
 }
 
@@ -122,22 +133,25 @@ void CWindowWnd::ShowWindowCmd(int cmdShow) {
 }
 
 unsigned CWindowWnd::ShowModal() {
-    if (m_hWnd == 0) return 0;
+    if (m_hWnd == 0)
+        return 0;
     CWindowWnd* owner = FromHandle(m_hOwner);
     const sys::WindowHandle ownerHandle = m_hOwner;
     const bool ownerWasEnabled = owner != nullptr && owner->IsEnabled();
-    if (owner != nullptr) owner->EnableWindow(false);
+    if (owner != nullptr)
+        owner->EnableWindow(false);
     m_bModal = true;
-    if (!m_bDestroyPending) ShowWindow(true, true);
+    if (!m_bDestroyPending)
+        ShowWindow(true, true);
     const sys::WindowHandle self = m_hWnd;
     detail::RunModalHook(*this);
     // Ends when this window is closing (or gone), or at the quit message.
-    const bool ended = detail::RunLoop([this, self] {
-        return CWindowWnd::FromHandle(self) != this || m_bDestroyPending;
-    });
+    const bool ended = detail::RunLoop(
+        [this, self] { return CWindowWnd::FromHandle(self) != this || m_bDestroyPending; });
     unsigned result = 0;
     if (CWindowWnd::FromHandle(self) == this) {
-        if (!ended && !m_bDestroyPending) DestroyWindow();  // the program is ending
+        if (!ended && !m_bDestroyPending)
+            DestroyWindow();  // the program is ending
         result = m_nModalResult;
         m_bModal = false;
         // The object may delete itself in its final message: nothing of it
@@ -145,30 +159,37 @@ unsigned CWindowWnd::ShowModal() {
         FinishPendingDestroy();
     }
     if (CWindowWnd* o = FromHandle(ownerHandle)) {
-        if (ownerWasEnabled) o->EnableWindow(true);
-        if (o->IsVisible()) o->BringToFront();
+        if (ownerWasEnabled)
+            o->EnableWindow(true);
+        if (o->IsVisible())
+            o->BringToFront();
     }
     return result;
 }
 
 void CWindowWnd::Close(unsigned ret) {
-    if (m_hWnd == 0 || m_bDestroyPending) return;
+    if (m_hWnd == 0 || m_bDestroyPending)
+        return;
     PostMessage(WM_CLOSE, ret, 0);
 }
 
 void CWindowWnd::DestroyWindow() {
-    if (m_hWnd == 0 || m_bDestroyPending) return;
+    if (m_hWnd == 0 || m_bDestroyPending)
+        return;
     m_bDestroyPending = true;
     // Gone from the screen at once; torn down at the next pump.
     m_bVisible = false;
     m_pNative->Hide();
-    if (t_foreground == this) t_foreground = nullptr;
+    if (t_foreground == this)
+        t_foreground = nullptr;
 }
 
 bool CWindowWnd::FinishPendingDestroy() {
-    if (m_hWnd == 0) return true;
+    if (m_hWnd == 0)
+        return true;
     // A modal window is torn down by its own ShowModal, which still needs it.
-    if (!m_bDestroyPending || m_nDispatch > 0 || m_bDestroying || m_bModal) return false;
+    if (!m_bDestroyPending || m_nDispatch > 0 || m_bDestroying || m_bModal)
+        return false;
     FinishDestroy();
     return true;
 }
@@ -179,9 +200,11 @@ void CWindowWnd::FinishDestroy() {
     // Owned windows go first, as the window system would take them along.
     const std::vector<CWindowWnd*> windows = detail::Windows();
     for (CWindowWnd* w : windows) {
-        if (w == this || w->m_hOwner != handle) continue;
+        if (w == this || w->m_hOwner != handle)
+            continue;
         const auto& live = detail::Windows();
-        if (std::find(live.begin(), live.end(), w) == live.end()) continue;
+        if (std::find(live.begin(), live.end(), w) == live.end())
+            continue;
         w->m_hOwner = 0;
         w->DestroyWindow();
         w->FinishPendingDestroy();
@@ -190,7 +213,8 @@ void CWindowWnd::FinishDestroy() {
     detail::Timers().KillWindow(this);
     sys::UnregisterWindowHandle(handle);
     detail::UnregisterWindow(this);
-    if (t_foreground == this) t_foreground = nullptr;
+    if (t_foreground == this)
+        t_foreground = nullptr;
     m_pNative.reset();
     m_hWnd = 0;
     m_bVisible = false;
@@ -200,11 +224,13 @@ void CWindowWnd::FinishDestroy() {
 }
 
 void CWindowWnd::CenterWindow() {
-    if (m_hWnd == 0) return;
+    if (m_hWnd == 0)
+        return;
     const Rect area = GetBackend().WorkArea();
     Rect around = area;
     if (CWindowWnd* owner = FromHandle(m_hOwner)) {
-        if (owner->IsVisible() && !owner->IsMinimized()) around = owner->GetWindowRect();
+        if (owner->IsVisible() && !owner->IsMinimized())
+            around = owner->GetWindowRect();
     }
     const int cx = m_rcWindow.Width();
     const int cy = m_rcWindow.Height();
@@ -218,25 +244,31 @@ void CWindowWnd::CenterWindow() {
 
 void CWindowWnd::SetIcon(const std::string& pngPath) {
     m_sIcon = pngPath;
-    if (m_pNative) m_pNative->SetIcon(pngPath);
+    if (m_pNative)
+        m_pNative->SetIcon(pngPath);
 }
 
 void CWindowWnd::EnableWindow(bool enable) {
-    if (m_bEnabled == enable) return;
+    if (m_bEnabled == enable)
+        return;
     m_bEnabled = enable;
-    if (m_pNative) m_pNative->SetEnabled(enable);
+    if (m_pNative)
+        m_pNative->SetEnabled(enable);
 }
 
 void CWindowWnd::Minimize() {
-    if (m_hWnd == 0 || m_bDestroyPending) return;
+    if (m_hWnd == 0 || m_bDestroyPending)
+        return;
     m_bMinimized = true;
     m_bVisible = true;
     m_pNative->Minimize();
-    if (t_foreground == this) t_foreground = nullptr;
+    if (t_foreground == this)
+        t_foreground = nullptr;
 }
 
 void CWindowWnd::Restore() {
-    if (m_hWnd == 0 || m_bDestroyPending) return;
+    if (m_hWnd == 0 || m_bDestroyPending)
+        return;
     const bool wasMinimized = m_bMinimized;
     m_bMinimized = false;
     if (!m_bVisible) {
@@ -248,21 +280,26 @@ void CWindowWnd::Restore() {
 }
 
 void CWindowWnd::BringToFront() {
-    if (m_hWnd == 0 || m_bDestroyPending || !m_bVisible) return;
+    if (m_hWnd == 0 || m_bDestroyPending || !m_bVisible)
+        return;
     m_pNative->BringToFront();
     t_foreground = this;
 }
 
 void CWindowWnd::SetTopMost(bool topMost) {
     m_dwExStyle = topMost ? (m_dwExStyle | WS_EX_TOPMOST) : (m_dwExStyle & ~WS_EX_TOPMOST);
-    if (m_pNative) m_pNative->SetTopMost(topMost);
+    if (m_pNative)
+        m_pNative->SetTopMost(topMost);
 }
 
 void CWindowWnd::MoveWindow(const Rect& rc) {
-    if (m_hWnd == 0) return;
+    if (m_hWnd == 0)
+        return;
     Rect r = rc;
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
     const bool resized = r.Width() != m_rcWindow.Width() || r.Height() != m_rcWindow.Height();
     m_rcWindow = r;
     m_pNative->SetRect(r);
@@ -275,17 +312,20 @@ void CWindowWnd::MoveWindow(const Rect& rc) {
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
-    if (cx < 0 || cy < 0) return;
+    if (cx < 0 || cy < 0)
+        return;
     MoveWindow(Rect{m_rcWindow.left, m_rcWindow.top, m_rcWindow.left + cx, m_rcWindow.top + cy});
 }
 
 void CWindowWnd::SetWindowText(std::string_view title) {
     m_sTitle = title;
-    if (m_pNative) m_pNative->SetTitle(m_sTitle);
+    if (m_pNative)
+        m_pNative->SetTitle(m_sTitle);
 }
 
 LRESULT CWindowWnd::SendMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
-    if (m_hWnd == 0) return 0;
+    if (m_hWnd == 0)
+        return 0;
     DispatchScope scope(this);
     return HandleMessage(uMsg, wParam, lParam);
 }
@@ -295,7 +335,8 @@ bool CWindowWnd::PostMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWindowWnd::SetTimer(std::uintptr_t id, unsigned ms) {
-    if (m_hWnd == 0) return false;
+    if (m_hWnd == 0)
+        return false;
     detail::Timers().Set(detail::TimerKey{this, nullptr, nullptr, id}, ms);
     return true;
 }
@@ -337,12 +378,14 @@ LRESULT CWindowWnd::DefWindowProc(std::uint32_t uMsg, WPARAM wParam, LPARAM /*lP
 void CWindowWnd::OnFinalMessage(sys::WindowHandle /*hWnd*/) {}
 
 void CWindowWnd::PaintClient(IPainter& painter, const Rect& dirty) {
-    if (CPaintManagerUI* pm = GetPaintManager()) pm->Paint(painter, dirty);
+    if (CPaintManagerUI* pm = GetPaintManager())
+        pm->Paint(painter, dirty);
 }
 
 bool CWindowWnd::IsCaptionPoint(Point pt) {
     CPaintManagerUI* pm = GetPaintManager();
-    if (pm == nullptr) return false;
+    if (pm == nullptr)
+        return false;
     const Rect& caption = pm->GetCaptionRect();
     const Rect client = GetClientRect();
     if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right ||
@@ -355,23 +398,32 @@ bool CWindowWnd::IsCaptionPoint(Point pt) {
     return c == nullptr || (!c->IsFocusable() && c->GetInterface("Button") == nullptr);
 }
 
-CWindowWnd* CWindowWnd::GetForeground() { return t_foreground; }
+CWindowWnd* CWindowWnd::GetForeground() {
+    return t_foreground;
+}
 
-std::vector<CWindowWnd*> CWindowWnd::AllWindows() { return detail::Windows(); }
+std::vector<CWindowWnd*> CWindowWnd::AllWindows() {
+    return detail::Windows();
+}
 
 CWindowWnd* CWindowWnd::FromHandle(sys::WindowHandle hWnd) {
-    if (hWnd == 0) return nullptr;
+    if (hWnd == 0)
+        return nullptr;
     for (CWindowWnd* w : detail::Windows()) {
-        if (w->m_hWnd == hWnd) return w;
+        if (w->m_hWnd == hWnd)
+            return w;
     }
     return nullptr;
 }
 
 CWindowWnd* CWindowWnd::FindWindow(std::string_view className, std::string_view title) {
     for (CWindowWnd* w : detail::Windows()) {
-        if (w->m_hOwner != 0 || w->m_bDestroyPending) continue;
-        if (w->GetWindowClassName() != className) continue;
-        if (!title.empty() && w->m_sTitle != title) continue;
+        if (w->m_hOwner != 0 || w->m_bDestroyPending)
+            continue;
+        if (w->GetWindowClassName() != className)
+            continue;
+        if (!title.empty() && w->m_sTitle != title)
+            continue;
         return w;
     }
     return nullptr;

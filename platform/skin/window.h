@@ -23,7 +23,7 @@ inline constexpr unsigned IDOK = 1;
 inline constexpr unsigned IDCANCEL = 2;
 
 class CWindowWnd {
-public:
+  public:
     CWindowWnd();
     virtual ~CWindowWnd();
     CWindowWnd(const CWindowWnd&) = delete;
@@ -122,14 +122,14 @@ public:
     // A top-level window of the class (and title, when given), or nullptr.
     static CWindowWnd* FindWindow(std::string_view className, std::string_view title = {});
 
-protected:
+  protected:
     // The default handling of a message.
     LRESULT DefWindowProc(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam);
     // Tears the window down at once without calling back into it (the object
     // is being deleted while its window still exists).
     void DestroyNow();
 
-private:
+  private:
     void FinishDestroy();
     void ApplyClientSize();
 
@@ -153,17 +153,19 @@ private:
 
 // Counts a window as busy for a scope (see CWindowWnd::IsDispatching).
 class DispatchScope {
-public:
+  public:
     explicit DispatchScope(CWindowWnd* window) : m_pWindow(window) {
-        if (m_pWindow != nullptr) m_pWindow->EnterDispatch();
+        if (m_pWindow != nullptr)
+            m_pWindow->EnterDispatch();
     }
     ~DispatchScope() {
-        if (m_pWindow != nullptr) m_pWindow->LeaveDispatch();
+        if (m_pWindow != nullptr)
+            m_pWindow->LeaveDispatch();
     }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
-private:
+  private:
     CWindowWnd* m_pWindow;
 };
 

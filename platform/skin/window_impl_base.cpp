@@ -12,17 +12,22 @@ WindowImplBase::WindowImplBase() {
 WindowImplBase::~WindowImplBase() {
     // The language lookup must not call a window that is gone.
     CResourceManager* resources = CResourceManager::GetInstance();
-    if (resources->GetTextQueryInterface() == this) resources->SetTextQueryInterface(nullptr);
+    if (resources->GetTextQueryInterface() == this)
+        resources->SetTextQueryInterface(nullptr);
     // Deleted while its window exists: take the window down first, so the
     // loop never sees it half destroyed.
     DestroyNow();
 }
 
-void WindowImplBase::Notify(TNotifyUI& msg) { NotifyPump(msg); }
+void WindowImplBase::Notify(TNotifyUI& msg) {
+    NotifyPump(msg);
+}
 
 void WindowImplBase::OnClick(TNotifyUI& /*msg*/) {}
 
-CControlUI* WindowImplBase::CreateControl(std::string_view /*tag*/) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(std::string_view /*tag*/) {
+    return nullptr;
+}
 
 std::string WindowImplBase::QueryControlText(std::string_view /*key*/, std::string_view /*type*/) {
     return {};
@@ -46,7 +51,8 @@ LRESULT WindowImplBase::OnCreate(std::uint32_t /*uMsg*/, WPARAM /*wParam*/, LPAR
     m_pm.Init(this, GetWindowClassName());
     std::string file = GetSkinFile();
     const std::string folder = GetSkinFolder();
-    if (!folder.empty()) file = folder + "/" + file;
+    if (!folder.empty())
+        file = folder + "/" + file;
     CDialogBuilder builder;
     CControlUI* root = builder.Create(file, {}, this, &m_pm);
     if (root == nullptr) {
@@ -60,13 +66,14 @@ LRESULT WindowImplBase::OnCreate(std::uint32_t /*uMsg*/, WPARAM /*wParam*/, LPAR
     m_pm.AddNotifier(this);
     m_pm.AddMessageFilter(this);
     const Size init = m_pm.GetInitSize();
-    if (init.cx > 0 && init.cy > 0) ResizeClient(init.cx, init.cy);
+    if (init.cx > 0 && init.cy > 0)
+        ResizeClient(init.cx, init.cy);
     if (INativeWindow* native = GetNative()) {
         native->SetRoundCorner(m_pm.GetRoundCorner());
         const Rect& caption = m_pm.GetCaptionRect();
         const Rect client = GetClientRect();
-        native->SetCaptionArea(Rect{caption.left, caption.top, client.right - caption.right,
-                                    caption.bottom});
+        native->SetCaptionArea(
+            Rect{caption.left, caption.top, client.right - caption.right, caption.bottom});
     }
     InitWindow();
     return 0;
@@ -115,10 +122,13 @@ LRESULT WindowImplBase::HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
             bHandled = false;
             break;
     }
-    if (bHandled) return lRes;
+    if (bHandled)
+        return lRes;
     lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
-    if (bHandled) return lRes;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
+    if (bHandled)
+        return lRes;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
+        return lRes;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 

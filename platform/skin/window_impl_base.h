@@ -22,7 +22,7 @@ class WindowImplBase : public CWindowWnd,
                        public IMessageFilterUI,
                        public IDialogBuilderCallback,
                        public IQueryControlText {
-public:
+  public:
     WindowImplBase();
     ~WindowImplBase() override;
 
@@ -49,13 +49,12 @@ public:
     virtual LRESULT OnClose(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnSize(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
-    virtual LRESULT OnSysCommand(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam,
-                                 bool& bHandled);
+    virtual LRESULT OnSysCommand(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
 
     LRESULT HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(sys::WindowHandle hWnd) override;
 
-protected:
+  protected:
     CPaintManagerUI m_pm;
 };
 
