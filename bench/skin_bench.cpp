@@ -156,7 +156,7 @@ void BenchPaint(std::string what, WindowImplBase& window) {
     std::printf(
         "layout + paint 800 x 572 (%s, software renderer): median %.2f ms (best %.2f, "
         "worst %.2f, first %.2f with empty caches)  goal < 4 ms\n",
-        what, s.median, s.best, s.worst, cold);
+        what.c_str(), s.median, s.best, s.worst, cold);
 }
 
 void BenchIdle(double seconds) {

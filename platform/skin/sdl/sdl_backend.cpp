@@ -146,9 +146,9 @@ bool SdlBackend::SaveCanvas(const CWindowWnd& window, const std::string& pngPath
     return ok;
 }
 
-Rect SdlBackend::LastRepaint(const CWindowWnd& window) const {
+std::vector<Rect> SdlBackend::LastRepaint(const CWindowWnd& window) const {
     SdlWindow* w = FromModel(window);
-    return w ? w->LastRepaint() : Rect{};
+    return w ? w->LastRepaint() : std::vector<Rect>{};
 }
 
 std::unique_ptr<INativeWindow> SdlBackend::CreateNativeWindow(const NativeWindowParams& params) {
@@ -170,13 +170,6 @@ std::unique_ptr<INativeWindow> SdlBackend::CreateNativeWindow(const NativeWindow
     for (const auto& [id, candidate] : windows_) {
         if (candidate == params.owner)
             ownerId = id;
-    }
-    if (SdlWindow* owner = FromSdlId(ownerId); owner && params.kind == WindowKind::kNormal) {
-        // Kept above its owner by the window manager, like a dialog.
-        SDL_Window* ownerWindow = SDL_GetWindowFromID(ownerId);
-        if (ownerWindow)
-            SDL_SetWindowModalFor(window, ownerWindow);
-        (void)owner;
     }
     return std::make_unique<SdlWindow>(*this, params, window, ownerId);
 }
@@ -411,7 +404,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
             if (!(now == model.GetWindowRect()))
                 ui::MoveWindow(model, now);
             if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                w->Invalidate(Rect{0, 0, 1 << 15, 1 << 15});
+                w->SizeChanged();
             break;
         }
         case SDL_WINDOWEVENT_CLOSE:

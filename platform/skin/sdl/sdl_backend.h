@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/skin/backend.h"
 #include "platform/skin/sdl/ui_tasks.h"
@@ -51,8 +52,8 @@ class SdlBackend final : public IWindowBackend {
     SDL_Surface* Canvas(const CWindowWnd& window) const;
     // Writes the window's client area as last painted to a PNG file.
     bool SaveCanvas(const CWindowWnd& window, const std::string& pngPath) const;
-    // The client rectangle the last Flush repainted in `window` (empty: none).
-    Rect LastRepaint(const CWindowWnd& window) const;
+    // The client rectangles the last Flush repainted in `window` (none: empty).
+    std::vector<Rect> LastRepaint(const CWindowWnd& window) const;
     // Runs work on the UI thread at its next dispatch; callable from any thread.
     const std::shared_ptr<UiTasks>& Tasks() const { return tasks_; }
 

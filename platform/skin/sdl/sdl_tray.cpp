@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -122,6 +123,24 @@ void AppendPixmaps(DBusMessageIter* it, const Pixmap& pixmap) {
     dbus_message_iter_close_container(it, &array);
 }
 
+// The session bus named by the environment now (libdbus remembers the address
+// of its first use in the process, which may predate a change), else the
+// one libdbus finds by itself.
+DBusConnection* OpenSessionBus(DBusError& error) {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address)
+        return dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    DBusConnection* conn = dbus_connection_open_private(address, &error);
+    if (!conn)
+        return nullptr;
+    if (!dbus_bus_register(conn, &error)) {
+        dbus_connection_close(conn);
+        dbus_connection_unref(conn);
+        return nullptr;
+    }
+    return conn;
+}
+
 // Clicks travel to the UI thread; the icon may be gone when they arrive.
 struct ClickTarget {
     bool alive = true;  // UI thread only
@@ -157,7 +176,7 @@ class StatusNotifierItem final : public INativeTrayIcon {
         dbus_threads_init_default();
         DBusError error;
         dbus_error_init(&error);
-        conn_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+        conn_ = OpenSessionBus(error);
         if (!conn_)
             return Fail(error);
         dbus_connection_set_exit_on_disconnect(conn_, FALSE);

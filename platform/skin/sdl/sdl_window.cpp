@@ -90,7 +90,7 @@ void SdlWindow::Show(bool activate) {
         SDL_RaiseWindow(window_);
     shown_ = true;
     showOrder_ = backend_ ? backend_->NextShowOrder() : 0;
-    dirty_ = ClientRect();
+    dirty_.Add(ClientRect());
 }
 
 void SdlWindow::Hide() {
@@ -123,7 +123,7 @@ void SdlWindow::SetRect(const Rect& r) {
         SDL_SetWindowPosition(window_, r.left, r.top);
     if (now.Width() != r.Width() || now.Height() != r.Height()) {
         SDL_SetWindowSize(window_, std::max(1, r.Width()), std::max(1, r.Height()));
-        dirty_ = ClientRect();
+        dirty_.Add(ClientRect());
     }
 }
 
@@ -159,7 +159,7 @@ void SdlWindow::SetCaptionArea(const Rect& clientRect) {
 }
 
 void SdlWindow::Invalidate(const Rect& clientRect) {
-    dirty_ = UnionRect(dirty_, IntersectRect(clientRect, ClientRect()));
+    dirty_.Add(IntersectRect(clientRect, ClientRect()));
 }
 
 void SdlWindow::SetTextInput(bool active, const Rect& caret) {
@@ -200,10 +200,11 @@ void SdlWindow::EnsureCanvas(int w, int h) {
         return;
     }
     painter_ = std::make_unique<SdlPainter>(renderer_);
-    dirty_ = Rect{0, 0, w, h};
+    dirty_.Add(Rect{0, 0, w, h});
 }
 
 void SdlWindow::Paint() {
+    lastRepaint_.clear();
     if (!window_ || !shown_ || !model_)
         return;
     if (dirty_.Empty() && present_.Empty())
@@ -214,37 +215,55 @@ void SdlWindow::Paint() {
     EnsureCanvas(client.Width(), client.Height());
     if (!painter_)
         return;
+    paintedSize_ = Size{client.Width(), client.Height()};
 
-    lastRepaint_ = Rect{};
-    Rect dirty = IntersectRect(dirty_, client);
-    dirty_ = Rect{};
-    if (!dirty.Empty()) {
+    // A pending layout pass first: what it moves is invalidated now and
+    // painted in this round, not the next.
+    if (CPaintManagerUI* pm = model_->GetPaintManager())
+        pm->UpdateLayout();
+    dirty_.ClipTo(client);
+    const std::vector<Rect> painting = dirty_.Rects();
+    dirty_.Clear();
+    if (!painting.empty()) {
         painter_->SetResourcePath(CPaintManagerUI::GetResourcePath());
-        painter_->PushClip(dirty);
-        painter_->FillRect(dirty, kWindowBackground);
-        model_->PaintClient(*painter_, dirty);
-        painter_->PopClip();
+        for (const Rect& part : painting) {
+            painter_->PushClip(part);
+            painter_->FillRect(part, kWindowBackground);
+            model_->PaintClient(*painter_, part);
+            painter_->PopClip();
+            present_.Add(part);
+        }
+        // What painting itself invalidated inside the painted parts is done.
+        dirty_.RemoveCovered(painting);
         SDL_RenderFlush(renderer_);
-        lastRepaint_ = dirty;
-        present_ = UnionRect(present_, dirty);
+        lastRepaint_ = painting;
     }
 
-    Rect present = IntersectRect(present_, client);
-    present_ = Rect{};
-    if (present.Empty())
+    present_.ClipTo(client);
+    std::vector<SDL_Rect> updates;
+    for (const Rect& part : present_.Rects())
+        updates.push_back(ToSdl(part));
+    present_.Clear();
+    if (updates.empty())
         return;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen)
         return;
-    SDL_Rect src = ToSdl(present);
-    SDL_Rect dst = src;
-    SDL_BlitSurface(canvas_.get(), &src, screen, &dst);
-    SDL_Rect update = ToSdl(present);
-    SDL_UpdateWindowSurfaceRects(window_, &update, 1);
+    for (SDL_Rect r : updates) {
+        SDL_Rect dst = r;
+        SDL_BlitSurface(canvas_.get(), &r, screen, &dst);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(updates.size()));
 }
 
 void SdlWindow::PresentAll() {
-    present_ = ClientRect();
+    present_.Add(ClientRect());
+}
+
+void SdlWindow::SizeChanged() {
+    Rect client = ClientRect();
+    if (client.Width() != paintedSize_.cx || client.Height() != paintedSize_.cy)
+        dirty_.Add(client);
 }
 
 }  // namespace quillon::skin::sdl

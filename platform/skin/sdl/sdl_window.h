@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/skin/backend.h"
+#include "platform/skin/sdl/dirty_region.h"
 #include "platform/skin/sdl/sdl_painter.h"
 
 namespace quillon::skin::sdl {
@@ -49,8 +51,10 @@ class SdlWindow final : public INativeWindow {
     void Paint();
     // The screen lost the window's pixels (exposed): copy the canvas again.
     void PresentAll();
+    // The window manager resized the window: repaint it all if the size differs.
+    void SizeChanged();
     SDL_Surface* Canvas() const { return canvas_.get(); }
-    const Rect& LastRepaint() const { return lastRepaint_; }
+    const std::vector<Rect>& LastRepaint() const { return lastRepaint_; }
     // Drops every SDL resource (SDL is shutting down before the model).
     void Release();
 
@@ -72,9 +76,10 @@ class SdlWindow final : public INativeWindow {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> canvas_;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
-    Rect dirty_;    // to repaint
-    Rect present_;  // to copy to the screen
-    Rect lastRepaint_;
+    DirtyRegion dirty_;    // to repaint
+    DirtyRegion present_;  // to copy to the screen
+    std::vector<Rect> lastRepaint_;
+    Size paintedSize_;
     Rect caption_;
     Size roundCorner_;
     bool shown_ = false;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
@@ -127,19 +128,29 @@ TEST_F(GalleryRenderTest, SliderThumbSitsAtItsValue) {
     EXPECT_EQ(Control("slider_value_lbl")->GetText(), "80");
 }
 
-TEST_F(GalleryRenderTest, HoverRepaintsOnlyTheControl) {
+TEST_F(GalleryRenderTest, HoverRepaintsOnlyWhatChanged) {
     const Rect& button = Control("plain_btn")->GetPos();
     ui::MouseMove(*window_, Point{button.left + 5, button.top + button.Height() / 2});
     ui::PumpPending();
     backend_->Flush();
     EXPECT_EQ(Inside("plain_btn"), kButtonHot);
-    Rect repainted = backend_->LastRepaint(*window_);
-    EXPECT_FALSE(repainted.Empty());
-    EXPECT_LE(repainted.Width() * repainted.Height(), 4 * button.Width() * button.Height());
+    // The button changed its look and the status line its text; nothing else
+    // is painted again.
+    const Rect& status = Control("status_lbl")->GetPos();
+    auto within = [](const Rect& inner, const Rect& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    std::vector<Rect> repainted = backend_->LastRepaint(*window_);
+    ASSERT_FALSE(repainted.empty());
+    for (const Rect& r : repainted) {
+        EXPECT_TRUE(within(r, button) || within(r, status))
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
 
-    // Nothing changed: nothing is painted again.
+    // Nothing changed since: nothing is painted.
     backend_->Flush();
-    EXPECT_TRUE(backend_->LastRepaint(*window_).Empty());
+    EXPECT_TRUE(backend_->LastRepaint(*window_).empty());
 }
 
 }  // namespace
