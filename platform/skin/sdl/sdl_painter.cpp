@@ -131,9 +131,12 @@ void SdlPainter::ApplyClip() {
 
 void SdlPainter::SetColor(Color color, float coverage) {
     float a = static_cast<float>(Alpha(color)) * std::clamp(coverage, 0.0f, 1.0f);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const auto alpha = static_cast<Uint8>(std::lround(a));
+    // An opaque colour is written, not blended: the software renderer then
+    // fills whole rows at once instead of mixing pixel by pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF,
-                           static_cast<Uint8>(std::lround(a)));
+                           alpha);
 }
 
 void SdlPainter::FillRect(const Rect& rect, Color color) {
