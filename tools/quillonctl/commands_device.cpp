@@ -196,7 +196,11 @@ void RunStatusCommand(const CtlContext& ctx, const StatusOptions& options) {
         }
         CloseMouse(device);
     }
-    std::cout << "expected firmware: " << config.m_iVer_H << '.' << config.m_iVer_L << '\n';
+    if (config.m_iVer_H < 0 || config.m_iVer_L < 0) {
+        std::cout << "expected firmware: none (no Ver_H/Ver_L in Data.ini)\n";
+    } else {
+        std::cout << "expected firmware: " << config.m_iVer_H << '.' << config.m_iVer_L << '\n';
+    }
 }
 
 }  // namespace
