@@ -29,6 +29,10 @@ std::string Hex(Color c) {
 }  // namespace
 
 void CGalleryWnd::InitWindow() {
+    // Selecting from code notifies like the user would; the status line is
+    // set afterwards.
+    if (auto* combo = m_pm.FindControlAs<CComboUI>("rate_combo"))
+        combo->SelectItem(3);
     SetStatus("Ready: try every control");
 }
 
@@ -61,7 +65,7 @@ void CGalleryWnd::Notify(TNotifyUI& msg) {
     }
 
     if (type != "setfocus" && type != "killfocus" && type != "timer" && type != "windowinit" &&
-        sender != "status_lbl") {
+        type != "mouseenter" && type != "mouseleave" && sender != "status_lbl") {
         std::string text = type + ": " + (sender.empty() ? "(unnamed)" : sender);
         if (type == "itemselect")
             text += " item " + std::to_string(msg.wParam);
