@@ -85,6 +85,7 @@ inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008;
 inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr std::uint32_t WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr std::uint32_t UI_WNDSTYLE_DIALOG = WS_POPUP | WS_VISIBLE;
 inline constexpr std::uint32_t CS_DBLCLKS = 0x0008;
 

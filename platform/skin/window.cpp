@@ -82,7 +82,11 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
     SendMessage(WM_CREATE, 0, 0);
     // The start-up hook may have destroyed the window already.
     if (m_hWnd != 0 && !m_bDestroyPending && (style & WS_VISIBLE) != 0) {
-        ShowWindow(true, (exStyle & WS_EX_TOPMOST) == 0 || GetKind() == WindowKind::kNormal);
+        // A topmost tool window (an indicator over a game) never takes the
+        // keyboard from the window the user works in.
+        const bool indicator = GetKind() == WindowKind::kNormal && (exStyle & WS_EX_TOPMOST) != 0 &&
+                               (exStyle & WS_EX_TOOLWINDOW) != 0;
+        ShowWindow(true, !indicator && (exStyle & WS_EX_NOACTIVATE) == 0);
     }
     return m_hWnd;
 }

@@ -52,6 +52,17 @@ TEST_F(WindowTest, PlacementAndStates) {
     EXPECT_FALSE(main.IsMinimized());
     main.BringToFront();
     EXPECT_EQ(CWindowWnd::GetForeground(), &main);
+    // A topmost tool window shows without taking the foreground.
+    TestWnd indicator("DPIWnd", "dialog.xml");
+    ASSERT_NE(indicator.Create(main.GetHWND(), "", WS_POPUP | WS_VISIBLE,
+                               WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0, 800, 800),
+              0u);
+    EXPECT_TRUE(indicator.IsVisible());
+    EXPECT_TRUE(Headless().Find(&indicator)->topMost);
+    EXPECT_EQ(CWindowWnd::GetForeground(), &main);
+    indicator.MoveWindow(Rect{20, 20, 170, 170});
+    EXPECT_EQ(Headless().Find(&indicator)->rect, (Rect{20, 20, 170, 170}));
+    indicator.DestroyWindow();
 
     // Top-level windows are found by class; owned ones are not top-level.
     EXPECT_EQ(CWindowWnd::FindWindow("Quillon"), &main);
