@@ -176,6 +176,12 @@ void CMenuWnd::ResizeMenu() {
     MoveWindow(Rect{x, y, x + width, y + height});
 }
 
+void CMenuWnd::MoveMenu(Point point, unsigned alignment) {
+    m_ptBase = point;
+    m_uAlignment = alignment;
+    ResizeMenu();
+}
+
 CMenuElementUI* CMenuWnd::FindItem(std::string_view name) {
     return dynamic_cast<CMenuElementUI*>(m_pm.FindControl(name));
 }

@@ -80,6 +80,9 @@ class CMenuWnd : public WindowImplBase {
     // Fits the window to its items and places it by the point and alignment,
     // kept on the screen.
     void ResizeMenu();
+    // Places the open menu by another point and alignment (a menu that would
+    // run off the screen's bottom opens above its button instead).
+    void MoveMenu(Point point, unsigned alignment);
 
     CMenuElementUI* FindItem(std::string_view name);
     // Chooses an item: the record goes to the main window, the menu closes.

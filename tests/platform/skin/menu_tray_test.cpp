@@ -64,6 +64,8 @@ TEST_F(MenuTrayTest, MenusOpenAtThePointFittedAndKeptOnScreen) {
                   (Rect{c.topLeft.x, c.topLeft.y, c.topLeft.x + 120, c.topLeft.y + 58}))
             << c.point.x << "," << c.point.y;
         EXPECT_EQ(Headless().Find(&menu)->kind, WindowKind::kMenu);
+        menu.MoveMenu(Point{300, 300}, eMenuAlignment_Left | eMenuAlignment_Bottom);
+        EXPECT_EQ(menu.GetWindowRect(), (Rect{300, 242, 420, 300}));
     }
 }
 
