@@ -316,5 +316,48 @@ TEST_F(WindowTest, ObjectsDeletedWithTheirWindowOpenLeaveNothingBehind) {
     EXPECT_TRUE(CWindowWnd::AllWindows().empty());
 }
 
+class CountingBackend : public HeadlessBackend {
+  public:
+    void WaitForEvents(sys::Millis deadline) override {
+        ++waits;
+        lastDeadline = deadline;
+        HeadlessBackend::WaitForEvents(deadline);
+    }
+    int waits = 0;
+    sys::Millis lastDeadline = 0;
+};
+
+TEST_F(WindowTest, AnIdleLoopSleepsUntilSomethingArrives) {
+    CountingBackend backend;
+    SetBackend(&backend);
+    {
+        TestWnd main("Quillon", "gallery.xml");
+        Open(main);
+        main.ShowWindow(false);
+        int handled = 0;
+        main.onMessage = [&](std::uint32_t msg, WPARAM, LPARAM, bool& h) {
+            h = msg == 1326;
+            if (h && ++handled == 20)
+                sys::PostQuitMessage(0);
+            return LRESULT{0};
+        };
+        const sys::WindowHandle handle = main.GetHWND();
+        std::thread device([handle] {
+            for (int i = 0; i < 20; ++i)
+                sys::PostMessage(handle, 1326, 1, 0);
+        });
+        CPaintManagerUI::MessageLoop();
+        device.join();
+        EXPECT_EQ(handled, 20);
+        // Each wait ended with work to do, never for want of a deadline.
+        EXPECT_LE(backend.waits, 21);
+        EXPECT_EQ(backend.lastDeadline, sys::kNoDeadline);
+        EXPECT_EQ(m_clock.Now(), 1000);  // no time passed while it slept
+        main.DestroyWindow();
+        ui::PumpPending();
+    }
+    SetBackend(nullptr);
+}
+
 }  // namespace
 }  // namespace quillon::skin::test
