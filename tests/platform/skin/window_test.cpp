@@ -320,11 +320,11 @@ class CountingBackend : public HeadlessBackend {
   public:
     void WaitForEvents(sys::Millis deadline) override {
         ++waits;
-        lastDeadline = deadline;
+        if (deadline != sys::kNoDeadline) ++timedWaits;
         HeadlessBackend::WaitForEvents(deadline);
     }
     int waits = 0;
-    sys::Millis lastDeadline = 0;
+    int timedWaits = 0;
 };
 
 TEST_F(WindowTest, AnIdleLoopSleepsUntilSomethingArrives) {
@@ -351,7 +351,7 @@ TEST_F(WindowTest, AnIdleLoopSleepsUntilSomethingArrives) {
         EXPECT_EQ(handled, 20);
         // Each wait ended with work to do, never for want of a deadline.
         EXPECT_LE(backend.waits, 21);
-        EXPECT_EQ(backend.lastDeadline, sys::kNoDeadline);
+        EXPECT_EQ(backend.timedWaits, 0);
         EXPECT_EQ(m_clock.Now(), 1000);  // no time passed while it slept
         main.DestroyWindow();
         ui::PumpPending();
