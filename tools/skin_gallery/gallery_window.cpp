@@ -96,7 +96,35 @@ void CGalleryWnd::OnClick(TNotifyUI& msg) {
         SetStatus(std::string("dialog closed with ") + (result == IDOK ? "OK" : "Cancel"));
     } else if (name == "indicator_btn") {
         ShowIndicator();
+    } else if (name == "menu_btn") {
+        OpenMenu(msg.pSender);
     }
+}
+
+void CGalleryWnd::OpenMenu(CControlUI* button) {
+    // The menu opens above its button, on the bottom line of the window.
+    menu_.reset();
+    menu_ = std::make_unique<CMenuWnd>();
+    const Rect& window = GetWindowRect();
+    const Rect& pos = button->GetPos();
+    menu_->Init(nullptr, "gallery_menu.xml", Point{window.left + pos.left, window.top + pos.top},
+                &m_pm, &checks_, eMenuAlignment_Left | eMenuAlignment_Bottom);
+}
+
+LRESULT CGalleryWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM,
+                                         bool& bHandled) {
+    if (uMsg != UIMSG_MENUCLICK)
+        return 0;
+    auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
+    if (cmd) {
+        std::string text = "menu: " + cmd->szName;
+        if (checks_.count(cmd->szName))
+            text += checks_[cmd->szName] ? " (checked)" : " (unchecked)";
+        SetStatus(text);
+        CPaintManagerUI::DeletePtr(cmd);
+    }
+    bHandled = true;
+    return 0;
 }
 
 void CGalleryWnd::ShowIndicator() {

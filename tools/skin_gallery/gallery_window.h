@@ -3,8 +3,10 @@
 // menu and a topmost indicator. Each notification is written to the status
 // line, so a person trying the controls sees what the program would receive.
 
+#include <memory>
 #include <string>
 
+#include "platform/skin/menu.h"
 #include "platform/skin/window_impl_base.h"
 
 namespace quillon::gallery {
@@ -17,13 +19,21 @@ class CGalleryWnd : public skin::WindowImplBase {
     void Notify(skin::TNotifyUI& msg) override;
     void OnClick(skin::TNotifyUI& msg) override;
     void OnFinalMessage(sys::WindowHandle hWnd) override;
+    skin::LRESULT HandleCustomMessage(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                                      bool& bHandled) override;
 
     // What the status line shows.
     std::string StatusText() const;
+    // The menu opened last (kept until the next one opens).
+    skin::CMenuWnd* Menu() const { return menu_.get(); }
 
   private:
     void SetStatus(const std::string& text);
     void ShowIndicator();
+    void OpenMenu(skin::CControlUI* button);
+
+    std::unique_ptr<skin::CMenuWnd> menu_;
+    skin::MenuCheckInfo checks_;
 };
 
 // The modal dialog: 1 for OK, 0 for Cancel.

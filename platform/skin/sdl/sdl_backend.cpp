@@ -52,6 +52,10 @@ bool SdlBackend::Start(std::string* error) {
     // window is the program's business.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows show the software canvas as it is: SDL must not move them onto
+    // an OpenGL texture (it would make each window again, losing its place,
+    // and load a GL driver for nothing).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = SDL_GetError();
@@ -126,6 +130,11 @@ SdlWindow* SdlBackend::FromModel(const CWindowWnd& model) const {
 SDL_Surface* SdlBackend::Canvas(const CWindowWnd& window) const {
     SdlWindow* w = FromModel(window);
     return w ? w->Canvas() : nullptr;
+}
+
+Uint32 SdlBackend::SdlWindowId(const CWindowWnd& window) const {
+    SdlWindow* w = FromModel(window);
+    return w ? w->Id() : 0;
 }
 
 bool SdlBackend::SaveCanvas(const CWindowWnd& window, const std::string& pngPath) const {
@@ -399,9 +408,10 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // The window manager moved or resized it: the model follows.
-            Rect now = w->ScreenRect();
-            if (!(now == model.GetWindowRect()))
+            // The user (through the window manager) moved or resized it: the
+            // model follows.
+            Rect now;
+            if (w->TakeUserMove(now) && !(now == model.GetWindowRect()))
                 ui::MoveWindow(model, now);
             if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 w->SizeChanged();

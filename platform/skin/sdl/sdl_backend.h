@@ -50,6 +50,8 @@ class SdlBackend final : public IWindowBackend {
     std::uint64_t WaitCount() const { return waits_; }
     // The window's painted client area (nullptr before it was first shown).
     SDL_Surface* Canvas(const CWindowWnd& window) const;
+    // The SDL window id of a skin window (0: none).
+    Uint32 SdlWindowId(const CWindowWnd& window) const;
     // Writes the window's client area as last painted to a PNG file.
     bool SaveCanvas(const CWindowWnd& window, const std::string& pngPath) const;
     // The client rectangles the last Flush repainted in `window` (none: empty).

@@ -81,11 +81,28 @@ Rect SdlWindow::ScreenRect() const {
 void SdlWindow::Show(bool activate) {
     if (!window_)
         return;
+    // A dialog stays above its owner. Only a shown owner: some window managers
+    // keep a window hidden while the one it belongs to is (the message box
+    // of a program that lives in the notification area must still show).
+    if (!IsPopup() && ownerId_ != 0 && backend_) {
+        SdlWindow* owner = backend_->FromSdlId(ownerId_);
+        if (owner && owner->IsShown())
+            SDL_SetWindowModalFor(window_, SDL_GetWindowFromID(ownerId_));
+    }
+    // A hidden window is placed as it is mapped (a window manager reads the
+    // place then; SDL does not move a window that is not mapped yet).
+    if (moveRequested_)
+        SDL_SetWindowPosition(window_, requested_.left, requested_.top);
     if (!activate)
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     SDL_ShowWindow(window_);
     if (!activate)
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+    if (moveRequested_) {
+        Rect now = ScreenRect();
+        if (now.left != requested_.left || now.top != requested_.top)
+            SDL_SetWindowPosition(window_, requested_.left, requested_.top);
+    }
     if (activate && !IsPopup())
         SDL_RaiseWindow(window_);
     shown_ = true;
@@ -118,13 +135,27 @@ void SdlWindow::BringToFront() {
 void SdlWindow::SetRect(const Rect& r) {
     if (!window_)
         return;
+    requested_ = r;
+    moveRequested_ = true;
     Rect now = ScreenRect();
-    if (now.left != r.left || now.top != r.top)
+    if (shown_ && (now.left != r.left || now.top != r.top))
         SDL_SetWindowPosition(window_, r.left, r.top);
     if (now.Width() != r.Width() || now.Height() != r.Height()) {
         SDL_SetWindowSize(window_, std::max(1, r.Width()), std::max(1, r.Height()));
         dirty_.Add(ClientRect());
     }
+}
+
+bool SdlWindow::TakeUserMove(Rect& now) {
+    now = ScreenRect();
+    if (!moveRequested_)
+        return true;
+    // Our own request on its way: events before it arrives are stale.
+    if (now.left == requested_.left && now.top == requested_.top &&
+        now.Width() == requested_.Width() && now.Height() == requested_.Height()) {
+        moveRequested_ = false;
+    }
+    return false;
 }
 
 void SdlWindow::SetTopMost(bool topMost) {
@@ -179,7 +210,10 @@ SDL_HitTestResult SdlWindow::HitTest(SDL_Window*, const SDL_Point* area, void* d
         return SDL_HITTEST_NORMAL;
     }
     // Controls inside the caption (the close button) still take the press.
-    return self->model_->IsCaptionPoint(pt) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    if (!self->model_->IsCaptionPoint(pt))
+        return SDL_HITTEST_NORMAL;
+    self->moveRequested_ = false;  // the user moves it from here on
+    return SDL_HITTEST_DRAGGABLE;
 }
 
 void SdlWindow::EnsureCanvas(int w, int h) {

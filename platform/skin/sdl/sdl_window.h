@@ -51,6 +51,9 @@ class SdlWindow final : public INativeWindow {
     void Paint();
     // The screen lost the window's pixels (exposed): copy the canvas again.
     void PresentAll();
+    // After the window system moved or resized the window: its place, and
+    // whether the user did it (false while our own request is on its way).
+    bool TakeUserMove(Rect& now);
     // The window manager resized the window: repaint it all if the size differs.
     void SizeChanged();
     SDL_Surface* Canvas() const { return canvas_.get(); }
@@ -80,6 +83,8 @@ class SdlWindow final : public INativeWindow {
     DirtyRegion present_;  // to copy to the screen
     std::vector<Rect> lastRepaint_;
     Size paintedSize_;
+    Rect requested_;  // where the model last put the window
+    bool moveRequested_ = false;
     Rect caption_;
     Size roundCorner_;
     bool shown_ = false;

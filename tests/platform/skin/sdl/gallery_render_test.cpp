@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/skin/sdl/sdl_backend.h"
 #include "platform/skin/slider.h"
 #include "platform/skin/user_actions.h"
+#include "platform/system/messages.h"
 #include "tools/skin_gallery/gallery_window.h"
 
 namespace quillon::skin::sdl {
@@ -45,6 +47,10 @@ class GalleryRenderTest : public ::testing::Test {
         if (window_ && window_->IsWindow()) {
             window_->DestroyWindow();
             ui::PumpPending();
+        }
+        // The gallery posts the quit message as it goes; no loop takes it here.
+        sys::Message m;
+        while (sys::ThisThreadQueue().Peek(m)) {
         }
         window_.reset();
         CPaintManagerUI::Term();
@@ -151,6 +157,79 @@ TEST_F(GalleryRenderTest, HoverRepaintsOnlyWhatChanged) {
     // Nothing changed since: nothing is painted.
     backend_->Flush();
     EXPECT_TRUE(backend_->LastRepaint(*window_).empty());
+}
+
+// Real SDL input events, as the window system would deliver them, go through
+// the backend's translation into user actions.
+class GalleryInputTest : public GalleryRenderTest {
+  protected:
+    Uint32 Id(CWindowWnd& w) const { return backend_->SdlWindowId(w); }
+    void Push(const SDL_Event& e) {
+        SDL_Event copy = e;
+        SDL_PushEvent(&copy);
+    }
+    void Click(Uint32 window, Point pt) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.x = pt.x;
+        e.motion.y = pt.y;
+        Push(e);
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.windowID = window;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.clicks = 1;
+        down.button.x = pt.x;
+        down.button.y = pt.y;
+        Push(down);
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        Push(up);
+    }
+    // A closed window goes at the pump after its close message.
+    void Run() {
+        backend_->DispatchEvents();
+        ui::PumpPending();
+        ui::PumpPending();
+        backend_->Flush();
+    }
+    Point Centre(const char* name) const {
+        const Rect& r = Control(name)->GetPos();
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+TEST_F(GalleryInputTest, ClicksTextAndPopUpsGoThroughTheBackend) {
+    const Uint32 main = Id(*window_);
+    ASSERT_NE(main, 0u);
+
+    Click(main, Centre("plain_btn"));
+    Run();
+    EXPECT_EQ(window_->StatusText(), "click: plain_btn");
+
+    // Typing into the edit field: SDL's text events reach the focused field.
+    Click(main, Centre("name_edit"));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = main;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", " mouse");
+    Push(text);
+    Run();
+    EXPECT_EQ(Control("name_edit")->GetText(), "Quillon mouse");
+
+    // The menu opens in a window of its own; a press elsewhere closes it.
+    Click(main, Centre("menu_btn"));
+    Run();
+    CMenuWnd* menu = window_->Menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsWindow());
+    EXPECT_TRUE(menu->IsVisible());
+    ASSERT_NE(backend_->Canvas(*menu), nullptr);
+    Click(main, Centre("title_lbl"));
+    Run();
+    EXPECT_TRUE(window_->Menu() == nullptr || !window_->Menu()->IsWindow() ||
+                !window_->Menu()->IsVisible());
 }
 
 }  // namespace
