@@ -12,7 +12,7 @@ if [ "${QUILLON_SKIP_FUZZ:-0}" != "1" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
   cmake --build build-fuzz --target fuzz_all --parallel "$(nproc)"
   for f in build-fuzz/fuzz/*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     echo "fuzzing $(basename "$f") for ${QUILLON_FUZZ_SECONDS:-10} s"
     corpus=$(mktemp -d)
     "$f" -max_total_time="${QUILLON_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 2
