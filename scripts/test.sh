@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest_log=$(mktemp)
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 | tee "$ctest_log"
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1 || true)
+rm -f "$ctest_log"
 
 if [ "${QUILLON_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -18,4 +21,11 @@ if [ "${QUILLON_SKIP_FUZZ:-0}" != "1" ]; then
     "$f" -max_total_time="${QUILLON_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 2
     rm -rf "$corpus"
   done
+fi
+
+# The suite's result once more, last, after the fuzzers' output.
+if [[ "$summary" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  failed=${BASH_REMATCH[1]}
+  total=${BASH_REMATCH[2]}
+  echo "tests: $((total - failed)) passed, $failed failed"
 fi
