@@ -114,9 +114,13 @@ void CPaintManagerUI::MessageLoop() {
 }
 
 void CPaintManagerUI::Term() {
-    // Windows still alive are torn down without calling back into them.
+    // Windows still alive are torn down. Destroying one takes the windows it
+    // owns along, and those may delete themselves: look each up again.
     const std::vector<CWindowWnd*> windows = detail::Windows();
     for (CWindowWnd* w : windows) {
+        const auto& live = detail::Windows();
+        if (std::find(live.begin(), live.end(), w) == live.end())
+            continue;
         w->DestroyWindow();
         w->FinishPendingDestroy();
     }

@@ -316,11 +316,26 @@ TEST_F(WindowTest, ObjectsDeletedWithTheirWindowOpenLeaveNothingBehind) {
     EXPECT_TRUE(CWindowWnd::AllWindows().empty());
 }
 
+TEST_F(WindowTest, TermTakesDownLiveWindowsAndThePopUpsTheyOwn) {
+    TestWnd main("Quillon", "gallery.xml");
+    Open(main);
+    auto* combo = main.Get<CComboUI>("combo");
+    ASSERT_TRUE(ui::Click(combo));  // its drop-down deletes itself when destroyed
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    ASSERT_EQ(CWindowWnd::AllWindows().size(), 2u);
+    CPaintManagerUI::Term();
+    EXPECT_FALSE(main.IsWindow());
+    EXPECT_EQ(main.finals, 1);
+    EXPECT_EQ(combo->GetDropDown(), nullptr);
+    EXPECT_TRUE(CWindowWnd::AllWindows().empty());
+}
+
 class CountingBackend : public HeadlessBackend {
   public:
     void WaitForEvents(sys::Millis deadline) override {
         ++waits;
-        if (deadline != sys::kNoDeadline) ++timedWaits;
+        if (deadline != sys::kNoDeadline)
+            ++timedWaits;
         HeadlessBackend::WaitForEvents(deadline);
     }
     int waits = 0;
