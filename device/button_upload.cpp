@@ -138,43 +138,35 @@ std::array<Page, 2> CompileRecoilPages(const ButtonFunction& slot, int recoilSlo
 }
 
 ButtonUpload BuildButtonUpload(const ProfileData& profile, const AppConfig& config) {
+    // The form assigns the macro and recoil slots: at most three of each.
     const ButtonDeviceForm form = BuildButtonDeviceForm(profile);
     ButtonUpload upload;
-    std::array<const ButtonFunction*, kUploadedMacroSlots> macroOf{};
-    std::array<const ButtonFunction*, kUploadedRecoilSlots> recoilOf{};
+    std::array<const ButtonFunction*, kMacroSlots> macroOf{};
+    std::array<const ButtonFunction*, kRecoilSlots> recoilOf{};
     for (std::size_t k = 0; k < kButtonSlots; ++k) {
-        const ButtonFunction& slot = profile.buttons[k];
-        DeviceBytes bytes = form.bytes[k];
-        if (slot.code == kFunctionSelectMacro) {
-            const int s = form.macroSlot[k];
-            if (s >= 1 && s <= kUploadedMacroSlots) {
-                macroOf[static_cast<std::size_t>(s - 1)] = &slot;
-            }
-        } else if (slot.code == kFunctionSelectGun) {
-            const int r = form.recoilSlot[k];
-            if (r >= 0 && r < kUploadedRecoilSlots) {
-                recoilOf[static_cast<std::size_t>(r)] = &slot;
-            } else {
-                bytes = {0, 0, 0, 0};
-            }
+        if (const int s = form.macroSlot[k]; s >= 1) {
+            macroOf[static_cast<std::size_t>(s - 1)] = &profile.buttons[k];
+        }
+        if (const int r = form.recoilSlot[k]; r >= 0) {
+            recoilOf[static_cast<std::size_t>(r)] = &profile.buttons[k];
         }
         const auto& entry = config.buttonTable[k];
         for (std::size_t b = 0; b < 4; ++b) {
-            upload.keyMap[4 * k + b] = entry[4] == 1 ? bytes[b] : entry[b];
+            upload.keyMap[4 * k + b] = entry[4] == 1 ? form.bytes[k][b] : entry[b];
         }
     }
     for (std::size_t s = 0; s < macroOf.size() && macroOf[s] != nullptr; ++s) {
         upload.pages.push_back({static_cast<std::uint8_t>(s + 1), CompileMacroBlock(*macroOf[s])});
     }
-    upload.recoilColours[0] = 0xFF;
     for (std::size_t r = 0; r < recoilOf.size() && recoilOf[r] != nullptr; ++r) {
         const auto pages = CompileRecoilPages(*recoilOf[r], static_cast<int>(r));
         upload.pages.push_back({static_cast<std::uint8_t>(2 * r + 5), pages[0]});
         upload.pages.push_back({static_cast<std::uint8_t>(2 * r + 6), pages[1]});
-        const Colour c = recoilOf[r]->gunColor;
-        upload.recoilColours[3 + 3 * r] = Low(c);
-        upload.recoilColours[4 + 3 * r] = Low(c >> 8);
-        upload.recoilColours[5 + 3 * r] = Low(c >> 16);
+    }
+    upload.recoilColours[0] = 0xFF;
+    for (std::size_t r = 0; r < form.recoilColours.size(); ++r) {
+        std::copy(form.recoilColours[r].begin(), form.recoilColours[r].end(),
+                  upload.recoilColours.begin() + static_cast<std::ptrdiff_t>(3 + 3 * r));
     }
     return upload;
 }

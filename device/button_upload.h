@@ -16,11 +16,6 @@ namespace quillon {
 inline constexpr std::size_t kPageSize = 128;
 using Page = std::array<std::uint8_t, kPageSize>;
 
-// Pages the upload fills: key map pages 1 and 2 (64 bytes each), macro pages
-// 1 to 3, recoil pages 2r+5 and 2r+6 for recoil slot r.
-inline constexpr int kUploadedMacroSlots = 3;
-inline constexpr int kUploadedRecoilSlots = 3;
-
 // The macro block of a select_macro slot: repeat count, then one step per
 // action. Steps that would overrun the block are left out, from the first one
 // that does not fit whole.
@@ -33,7 +28,9 @@ struct NumberedPage {
     Page bytes;
 };
 
-// Everything one upload sends, in send order.
+// Everything one upload sends, in send order: key map pages 1 and 2 (64 bytes
+// each), macro pages 1 to 3, recoil pages 2r+5 and 2r+6 of recoil slot r, and
+// the recoil colours.
 struct ButtonUpload {
     std::array<std::uint8_t, 128> keyMap{};        // slot k at bytes 4k..4k+3
     std::vector<NumberedPage> pages;               // macro pages, then recoil pages

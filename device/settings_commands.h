@@ -25,7 +25,6 @@ inline constexpr std::uint8_t kCmdColorTable = 0x10;
 inline constexpr std::uint8_t kCmdDpiStages = 0x11;
 inline constexpr std::uint8_t kCmdKeyMap = 0x12;
 inline constexpr std::uint8_t kCmdPage = 0x13;
-inline constexpr std::uint8_t kCmdReadFlag = 0x80;  // set on a read request
 
 // Register 3 read: request 83 ... 7C, reply prototype 8B ... 74.
 inline constexpr Command kRegister3Request = {0x83, 0, 0, 0, 0, 0, 0, 0x7C};
