@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/text_encoding.h"
+
 namespace quillon {
 
 inline constexpr std::size_t kNameUnits = 50;     // code units in a name field
@@ -26,8 +28,8 @@ bool SetName(NameField& field, std::u16string_view name);
 bool SetName(NameField& field, std::string_view utf8);
 
 // Conversions. Invalid UTF-8 and unpaired surrogates become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-std::string Utf16ToUtf8(std::u16string_view utf16);
+using sys::Utf16ToUtf8;
+using sys::Utf8ToUtf16;
 
 // `text` cut to at most `maxUnits` UTF-16 units without splitting a pair.
 std::u16string_view TruncateName(std::u16string_view text, std::size_t maxUnits = kMaxNameUnits);
