@@ -798,16 +798,17 @@ void CPaintManagerUI::Paint(IPainter& painter, const Rect& dirty) {
 
 bool CPaintManagerUI::ProcessDeferred() {
     bool did = false;
-    if (!m_aAsyncNotify.empty()) {
-        std::vector<TNotifyUI> pending;
-        pending.swap(m_aAsyncNotify);
-        for (TNotifyUI& msg : pending) {
-            // Dropped when the sender left the tree after it was queued.
-            if (msg.pSender != nullptr && msg.pSender->GetManager() != this)
-                continue;
-            DeliverNotify(msg);
-        }
+    // Taken from the queue one at a time: a control that leaves the tree
+    // (and may be deleted) while one is delivered takes its own queued
+    // notifications with it (ReapObjects). No more are delivered than were
+    // queued when this began; the rest wait for the next pump.
+    for (std::size_t n = m_aAsyncNotify.size(); n > 0 && !m_aAsyncNotify.empty(); --n) {
+        TNotifyUI msg = std::move(m_aAsyncNotify.front());
+        m_aAsyncNotify.erase(m_aAsyncNotify.begin());
         did = true;
+        if (msg.pSender != nullptr && msg.pSender->GetManager() != this)
+            continue;
+        DeliverNotify(msg);
     }
     if (!m_aDelayedCleanup.empty() && (m_pWindow == nullptr || !m_pWindow->IsDispatching())) {
         std::vector<std::unique_ptr<CControlUI>> doomed;

@@ -316,6 +316,27 @@ TEST_F(WindowTest, ObjectsDeletedWithTheirWindowOpenLeaveNothingBehind) {
     EXPECT_TRUE(CWindowWnd::AllWindows().empty());
 }
 
+TEST_F(WindowTest, QueuedNotificationsFromAControlDeletedMeanwhileAreDropped) {
+    TestWnd main("Quillon", "gallery.xml");
+    Open(main);
+    auto* plain = main.Get<CControlUI>("btn_plain");
+    auto* apply = main.Get<CControlUI>("btn_apply");
+    main.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == "first") {
+            // Taken out and deleted by its new owner while "second" waits.
+            ASSERT_TRUE(static_cast<CContainerUI*>(apply->GetParent())->Remove(apply, true));
+            delete apply;
+        }
+    };
+    main.Pm().SendNotify(plain, "first", 0, 0, true);
+    main.Pm().SendNotify(apply, "second", 0, 0, true);
+    main.Pm().SendNotify(plain, "third", 0, 0, true);
+    EXPECT_THAT(main.log, IsEmpty());
+    ui::PumpPending();
+    EXPECT_THAT(main.log, ElementsAre("first:btn_plain", "third:btn_plain"));
+    main.DestroyWindow();
+}
+
 TEST_F(WindowTest, TermTakesDownLiveWindowsAndThePopUpsTheyOwn) {
     TestWnd main("Quillon", "gallery.xml");
     Open(main);
