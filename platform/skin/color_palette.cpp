@@ -232,11 +232,11 @@ bool CColorPaletteUI::SetAttribute(std::string_view name, std::string_view value
     int i = 0;
     Color c = 0;
     if (name == "palletheight") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetPalletHeight(i);
     } else if (name == "barheight") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetBarHeight(i);
     } else if (name == "selectcolor" || name == "color") {

@@ -395,7 +395,7 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
             return false;
         SetInset(r);
     } else if (name == "childpadding") {
-        if (!ParseInt(value, i))
+        if (!ParseCoord(value, i))
             return false;
         SetChildPadding(i);
     } else if (name == "mousechild") {
@@ -409,7 +409,7 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
     } else if (name == "hscrollbar") {
         return ParseBool(value, b);  // rows never scroll sideways here
     } else if (name == "scrollstepsize") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         m_iScrollStep = i;
     } else if (name == "scrollcolor") {

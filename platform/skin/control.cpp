@@ -27,12 +27,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Splits "a,b,c" into up to `n` integers; true when exactly `n` were found.
+// Splits "a,b,c" into up to `n` coordinates; true when exactly `n` were found.
 bool ParseInts(std::string_view text, int* out, int n) {
     int count = 0;
     while (count < n) {
         const auto comma = text.find(',');
-        if (!ParseInt(text.substr(0, comma), out[count]))
+        if (!ParseCoord(text.substr(0, comma), out[count]))
             return false;
         ++count;
         if (comma == std::string_view::npos)
@@ -53,6 +53,14 @@ bool ParseInt(std::string_view text, int& out) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size() || text.empty())
+        return false;
+    out = value;
+    return true;
+}
+
+bool ParseCoord(std::string_view text, int& out) {
+    int value = 0;
+    if (!ParseInt(text, value) || value < -kMaxSkinCoord || value > kMaxSkinCoord)
         return false;
     out = value;
     return true;
@@ -546,27 +554,27 @@ bool CControlUI::SetAttribute(std::string_view name, std::string_view value) {
             return false;
         SetFloatPos(r);
     } else if (name == "width") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetFixedWidth(i);
     } else if (name == "height") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetFixedHeight(i);
     } else if (name == "minwidth") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetMinWidth(i);
     } else if (name == "maxwidth") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetMaxWidth(i);
     } else if (name == "minheight") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetMinHeight(i);
     } else if (name == "maxheight") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetMaxHeight(i);
     } else if (name == "padding") {
@@ -586,7 +594,7 @@ bool CControlUI::SetAttribute(std::string_view name, std::string_view value) {
             return false;
         SetFocusBorderColor(c);
     } else if (name == "bordersize") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         SetBorderSize(i);
     } else if (name == "borderround") {

@@ -95,6 +95,10 @@ bool ParseColor(std::string_view text, Color& out);
 bool ParseRect(std::string_view text, Rect& out);
 bool ParseSize(std::string_view text, Size& out);
 bool ParseInt(std::string_view text, int& out);
+// A length or coordinate of a layout: an integer within +-kMaxSkinCoord, far
+// beyond any screen, so that a layout pass adding up a few never overflows.
+inline constexpr int kMaxSkinCoord = 1 << 16;
+bool ParseCoord(std::string_view text, int& out);
 bool ParseBool(std::string_view text, bool& out);
 // An image attribute: "x.png" or "file='x.png' source='0,0,10,10' dest='..'
 // corner='..' fade='200' hole='true'" ("res" may stand for "file").

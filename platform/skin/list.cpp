@@ -75,7 +75,7 @@ bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_
     } else if (name == "itemhotimage") {
         info.sHotImage = value;
     } else if (name == "itemheight") {
-        if (!ParseInt(value, i) || i < 0)
+        if (!ParseCoord(value, i) || i < 0)
             return false;
         info.nItemHeight = i;
     } else {

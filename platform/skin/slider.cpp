@@ -193,9 +193,9 @@ void CSliderUI::EndDrag() {
         Notify("valuechanged", static_cast<WPARAM>(m_nValue));
 }
 
-void CSliderUI::StepBy(int delta) {
+void CSliderUI::StepBy(long long delta) {
     const int before = m_nValue;
-    const long long target = static_cast<long long>(m_nValue) + delta;
+    const long long target = m_nValue + delta;
     SetValue(static_cast<int>(std::clamp<long long>(target, m_nMin, m_nMax)));
     if (m_nValue != before)
         Notify("valuechanged", static_cast<WPARAM>(m_nValue));
@@ -225,7 +225,7 @@ void CSliderUI::DoEvent(TEventUI& event) {
             break;
         case UIEvent::kScrollWheel: {
             const int notches = static_cast<int>(static_cast<std::intptr_t>(event.wParam));
-            StepBy(notches * m_nStep);
+            StepBy(static_cast<long long>(notches) * m_nStep);
             return;
         }
         case UIEvent::kKeyDown:
@@ -239,10 +239,10 @@ void CSliderUI::DoEvent(TEventUI& event) {
                     StepBy(m_nStep);
                     return;
                 case VK_HOME:
-                    StepBy(m_nMin - m_nValue);
+                    StepBy(static_cast<long long>(m_nMin) - m_nValue);
                     return;
                 case VK_END:
-                    StepBy(m_nMax - m_nValue);
+                    StepBy(static_cast<long long>(m_nMax) - m_nValue);
                     return;
                 default:
                     break;

@@ -67,7 +67,8 @@ class CSliderUI : public CProgressUI {
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
   private:
-    void StepBy(int delta);
+    // 64-bit: a step or range as wide as int itself must not overflow.
+    void StepBy(long long delta);
 
     int m_nStep = 1;
     Size m_szThumb{10, 10};

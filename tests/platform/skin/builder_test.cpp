@@ -121,7 +121,8 @@ TEST_F(BuilderTest, ValueParsers) {
     Rect r;
     EXPECT_TRUE(ParseRect(" 1, -2,3 ,4", r));
     EXPECT_EQ(r, (Rect{1, -2, 3, 4}));
-    for (const char* bad : {"1,2,3", "1,2,3,4,5", "a,b,c,d", "", "1,,3,4", "99999999999,0,0,0"}) {
+    for (const char* bad :
+         {"1,2,3", "1,2,3,4,5", "a,b,c,d", "", "1,,3,4", "99999999999,0,0,0", "0,0,70000,0"}) {
         EXPECT_FALSE(ParseRect(bad, r)) << bad;
     }
     ImageDraw image;
@@ -154,6 +155,11 @@ TEST_F(BuilderTest, BrokenLayoutsNeverCrashAndAreReported) {
          "ignores frobnicate=\"1\""},
         {"<VerticalLayout><Button width='wide' bkcolor='red' visible='maybe'/></VerticalLayout>",
          true, "ignores width=\"wide\""},
+        // Lengths beyond any screen would overflow the layout's sums.
+        {"<VerticalLayout><Button height='2147483647'/></VerticalLayout>", true,
+         "ignores height=\"2147483647\""},
+        {"<Window size='70000,400'><Button/></Window>", true,
+         "unknown <Window> attribute size=\"70000,400\""},
         {"<Window size='x'><Button/></Window>", true, "unknown <Window> attribute size=\"x\""},
         {"<Label><Button name='inner'/></Label>", true, "<Label> holds no controls"},
         {"<Window><VerticalLayout><Button></VerticalLayout></Window>", false, "mismatch"},

@@ -166,6 +166,23 @@ TEST_F(ControlsTest, SlidersReportDragsAndReleasesNotSetters) {
     ui::SlideTo(slider, 77);
 }
 
+TEST_F(ControlsTest, SlidersAsWideAsIntStepToTheirEnds) {
+    TestWnd wide("Wide",
+                 "<Window size='200,40'><VerticalLayout><Slider name='s' height='20' "
+                 "min='-2147483648' max='2147483647' value='0' step='2000000000'/>"
+                 "</VerticalLayout></Window>");
+    Open(wide);
+    auto* slider = wide.Get<CSliderUI>("s");
+    ASSERT_TRUE(ui::ScrollWheel(slider, 3));  // three steps up: past the maximum
+    EXPECT_EQ(slider->GetValue(), 2147483647);
+    ASSERT_TRUE(ui::PressKey(slider, VK_HOME));
+    EXPECT_EQ(slider->GetValue(), -2147483647 - 1);
+    ASSERT_TRUE(ui::PressKey(slider, VK_END));
+    EXPECT_EQ(slider->GetValue(), 2147483647);
+    EXPECT_EQ(wide.Logged("valuechanged").size(), 3u);
+    wide.DestroyWindow();
+}
+
 TEST_F(ControlsTest, ComboSelectionsNotifyOncePerChange) {
     auto* combo = w.Get<CComboUI>("combo");
     std::vector<std::pair<int, int>> selections;
