@@ -7,4 +7,5 @@ cd "$(dirname "$0")/.."
 prog=build/program
 export PELMONT_DEVICE="${PELMONT_DEVICE:-sim}"
 "$prog/quillonctl" --dir "$prog" config --json
+"$prog/quillonctl" --dir "$prog" status
 "$prog/quillonctl" --dir "$prog" profiles

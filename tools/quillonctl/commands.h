@@ -35,9 +35,12 @@ struct CtlContext {
     // The stored profiles and the index in force, read without writing
     // anything: a missing profile.bin gives the default profile in memory.
     std::unique_ptr<ProfileSet> LoadProfilesReadOnly() const;
-    // The language text of a key. The tool has no language file of its own, so
-    // the key stands for its text.
-    static std::string Text(std::string_view key);
+    // The language text of a key from the program folder's language file; the
+    // key itself where the file has no text for it.
+    std::string Text(std::string_view key) const;
+
+  private:
+    mutable bool languageLoaded_ = false;
 };
 
 // Fails with CtlError when `path` exists but cannot be read as a file.

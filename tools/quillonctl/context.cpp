@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "data/names.h"
+#include "platform/skin/resource_manager.h"
 #include "platform/system/paths.h"
 #include "tools/quillonctl/commands.h"
 
@@ -30,12 +31,20 @@ std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
     RequireReadableIfPresent(DataFolder(folder) / kIndexFileName);
     RequireReadableIfPresent(DataFolder(folder) / kProfileFileName);
     auto set = std::make_unique<ProfileSet>();
-    LoadProfileSet(*set, config.sensor, &CtlContext::Text, folder, LoadMode::kReadOnly);
+    LoadProfileSet(
+        *set, config.sensor, [this](std::string_view key) { return Text(key); }, folder,
+        LoadMode::kReadOnly);
     return set;
 }
 
-std::string CtlContext::Text(std::string_view key) {
-    return std::string(key);
+std::string CtlContext::Text(std::string_view key) const {
+    skin::CResourceManager& texts = *skin::CResourceManager::GetInstance();
+    if (!languageLoaded_) {
+        texts.LoadLanguage((ProgramDir() / "Language" / "lan.xml").string());
+        languageLoaded_ = true;
+    }
+    std::string text = texts.GetText(key);
+    return text.empty() ? std::string(key) : text;
 }
 
 void RequireReadableIfPresent(const std::filesystem::path& path) {

@@ -230,6 +230,15 @@ TEST_F(CtlTest, ProfilesListsStoredProfilesAndTheCurrentOne) {
     EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 0);
 }
 
+TEST_F(CtlTest, DefaultProfileIsNamedFromTheLanguageFile) {
+    // Without profile.bin the one default profile takes its name from the
+    // program folder's language file, and the key itself without one.
+    EXPECT_EQ(Run({"profiles"}).out, "* 0  profile_text1\n");
+    fs::create_directories(dir_ / "Language");
+    WriteFile("Language/lan.xml", "<Language><Text key=\"profile_text\">Profil </Text></Language>");
+    EXPECT_EQ(Run({"profiles"}).out, "* 0  Profil 1\n");
+}
+
 TEST_F(CtlTest, ReadingCommandsWriteNothing) {
     // An empty folder stays empty: no Data/, no Data.bin, no profile.bin.
     for (const auto& args : {std::vector<std::string>{"profiles"},
