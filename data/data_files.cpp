@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -18,10 +20,16 @@
 namespace quillon {
 namespace {
 
-// One lock per file path, shared by every thread of the process.
-std::mutex& FileLock(const std::filesystem::path& path) {
+// One lock per file path, shared by every thread of the process, and the
+// newest state of the profile list written there.
+struct FileEntry {
+    std::mutex mutex;
+    std::uint64_t writtenGeneration = 0;
+};
+
+FileEntry& FileEntryOf(const std::filesystem::path& path) {
     static std::mutex registryMutex;
-    static auto* registry = new std::map<std::string, std::mutex>();  // outlives every thread
+    static auto* registry = new std::map<std::string, FileEntry>();  // outlives every thread
     std::error_code ec;
     std::filesystem::path key = std::filesystem::absolute(path, ec);
     if (ec) {
@@ -29,6 +37,14 @@ std::mutex& FileLock(const std::filesystem::path& path) {
     }
     std::lock_guard lock(registryMutex);
     return (*registry)[key.lexically_normal().string()];
+}
+
+// States of the profile list in the order the UI thread made them: every
+// snapshot and every save of the live list takes the next number.
+std::atomic<std::uint64_t> g_profileGeneration{0};
+
+std::uint64_t NextProfileGeneration() {
+    return g_profileGeneration.fetch_add(1) + 1;
 }
 
 bool WriteAll(int fd, const std::byte* data, std::size_t size) {
@@ -76,12 +92,17 @@ std::vector<std::unique_ptr<Record>> Own(std::vector<Record> records) {
 }
 
 template <typename Record>
-bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path) {
+std::vector<std::byte> ListBytes(const std::vector<std::unique_ptr<Record>>& list) {
     std::vector<std::byte> bytes(list.size() * sizeof(Record));
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::memcpy(bytes.data() + i * sizeof(Record), list[i].get(), sizeof(Record));
     }
-    return WriteFileAtomically(path, bytes);
+    return bytes;
+}
+
+template <typename Record>
+bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path) {
+    return WriteFileAtomically(path, ListBytes(list));
 }
 
 std::filesystem::path DataFile(const std::filesystem::path& programFolder, const char* name) {
@@ -176,8 +197,10 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    std::lock_guard lock(FileLock(path));
+namespace {
+
+// The write of WriteFileAtomically; the caller holds the file's lock.
+bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> bytes) {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);  // a failure shows at the open below
@@ -202,6 +225,31 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     return false;
 }
 
+// A state of the profile list older than the one the file holds is not
+// written: an apply's snapshot saved after the UI saved a later list must not
+// bring back what the UI changed since. Generation 0 is written whatever.
+bool WriteProfileList(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                      std::uint64_t generation) {
+    FileEntry& entry = FileEntryOf(path);
+    std::lock_guard lock(entry.mutex);
+    if (generation != 0 && generation < entry.writtenGeneration) {
+        return true;  // a later state is on disk already
+    }
+    if (!WriteLocked(path, bytes)) {
+        return false;
+    }
+    entry.writtenGeneration = std::max(entry.writtenGeneration, generation);
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+    FileEntry& entry = FileEntryOf(path);
+    std::lock_guard lock(entry.mutex);
+    return WriteLocked(path, bytes);
+}
+
 // ---- profiles -----------------------------------------------------------------
 
 ProfileData& ProfileSet::activeProfile() {
@@ -221,6 +269,7 @@ ProfileSnapshot TakeSnapshot(const ProfileSet& set) {
         snapshot.profiles.push_back(*p);
     }
     snapshot.index = IndexRecord{set.currentProfile, set.indexReserved};
+    snapshot.generation = NextProfileGeneration();
     return snapshot;
 }
 
@@ -340,7 +389,8 @@ bool SaveCurrentProfileIndex(const ProfileSet& set, const std::filesystem::path&
 }
 
 bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return SaveList(set.profiles, DataFile(programFolder, kProfileFileName));
+    return WriteProfileList(DataFile(programFolder, kProfileFileName), ListBytes(set.profiles),
+                            NextProfileGeneration());
 }
 
 bool SaveCurrentProfileIndex(const IndexRecord& index, const std::filesystem::path& programFolder) {
@@ -355,7 +405,9 @@ bool SaveProfiles(std::span<const ProfileData> profiles,
 
 bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder) {
     const bool index = SaveCurrentProfileIndex(snapshot.index, programFolder);
-    const bool profiles = SaveProfiles(std::span(snapshot.profiles), programFolder);
+    const bool profiles =
+        WriteProfileList(DataFile(programFolder, kProfileFileName),
+                         std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
     return index && profiles;
 }
 

@@ -67,6 +67,9 @@ struct ProfileSet {
 struct ProfileSnapshot {
     std::vector<ProfileData> profiles;
     IndexRecord index;
+    // Its place among the saves of the live list (0: none); saving it never
+    // replaces a list the UI saved after it was taken.
+    std::uint64_t generation = 0;
 };
 ProfileSnapshot TakeSnapshot(const ProfileSet& set);
 
@@ -121,7 +124,8 @@ bool SaveCurrentProfileIndex(const IndexRecord& index,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(std::span<const ProfileData> profiles,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
-// Data.bin then profile.bin; true when both were written.
+// Data.bin then profile.bin; true when both were written (or profile.bin
+// already holds a list saved after the snapshot was taken).
 bool SaveSnapshot(const ProfileSnapshot& snapshot,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
 

@@ -205,6 +205,26 @@ TEST(DataFiles, ProfileRoundTripAndSnapshot) {
               Concat({Bytes(*set.profiles[0]), Bytes(*set.profiles[1])}));
 }
 
+TEST(DataFiles, AnOlderSnapshotNeverOverwritesALaterSaveOfTheList) {
+    TestFolder folder;
+    ProfileSet set;
+    LoadProfileSet(set, 3335, kText, folder.path());
+    // An apply is asked for; before its worker saves, the UI adds a profile
+    // and saves the list.
+    const ProfileSnapshot applying = TakeSnapshot(set);
+    AppendDefaultProfile(set, 3335, kText);
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    EXPECT_TRUE(SaveSnapshot(applying, folder.path()));
+    EXPECT_EQ(folder.Read("Data/profile.bin"),
+              Concat({Bytes(*set.profiles[0]), Bytes(*set.profiles[1])}));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
+
+    // A snapshot taken after that save is written as usual.
+    set.profiles.pop_back();
+    ASSERT_TRUE(SaveSnapshot(TakeSnapshot(set), folder.path()));
+    EXPECT_EQ(folder.Read("Data/profile.bin"), Bytes(*set.profiles[0]));
+}
+
 TEST(DataFiles, DefaultProfileNames) {
     struct Case {
         const char* name;
