@@ -1,11 +1,13 @@
 #include "platform/skin/sdl/sdl_window.h"
 
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_shape.h>
 
 #include <algorithm>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/skin/sdl/window_shape.h"
 #include "platform/skin/window.h"
 
 namespace quillon::skin::sdl {
@@ -143,6 +145,7 @@ void SdlWindow::SetRect(const Rect& r) {
     if (now.Width() != r.Width() || now.Height() != r.Height()) {
         SDL_SetWindowSize(window_, std::max(1, r.Width()), std::max(1, r.Height()));
         dirty_.Add(ClientRect());
+        ApplyShape();
     }
 }
 
@@ -173,6 +176,7 @@ void SdlWindow::SetTitle(const std::string& utf8) {
 }
 
 void SdlWindow::SetIcon(const std::string& pngPath) {
+    iconPath_ = pngPath;
     if (!window_ || pngPath.empty())
         return;
     if (SDL_Surface* icon = IMG_Load(pngPath.c_str())) {
@@ -181,8 +185,68 @@ void SdlWindow::SetIcon(const std::string& pngPath) {
     }
 }
 
-void SdlWindow::SetRoundCorner(Size radius) {
-    roundCorner_ = radius;
+void SdlWindow::SetRoundCorner(Size corner) {
+    roundCorner_ = Size{std::max(0, corner.cx), std::max(0, corner.cy)};
+    if (roundCorner_.cx > 0 && roundCorner_.cy > 0)
+        BecomeShapeable();
+    ApplyShape();
+}
+
+void SdlWindow::BecomeShapeable() {
+    if (!window_ || !backend_ || shown_ || SDL_IsShapedWindow(window_))
+        return;
+    for (const auto& [id, other] : backend_->windows_) {
+        if (other->OwnerId() == id_)
+            return;  // a window already hangs from this one's id
+    }
+    const Rect place = moveRequested_ ? requested_ : ScreenRect();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Uint32 kept = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
+                        SDL_WINDOW_UTILITY | SDL_WINDOW_TOOLTIP | SDL_WINDOW_POPUP_MENU;
+    // Made at (0, 0): SDL then leaves its place alone, and Show puts it where
+    // the model wants it, as for any hidden window.
+    SDL_Window* shaped = SDL_CreateShapedWindow(
+        SDL_GetWindowTitle(window_), 0, 0, static_cast<unsigned>(std::max(1, w)),
+        static_cast<unsigned>(std::max(1, h)),
+        (SDL_GetWindowFlags(window_) & kept) | SDL_WINDOW_HIDDEN);
+    if (!shaped)
+        return;
+    backend_->Unregister(this);
+    SDL_DestroyWindow(window_);
+    window_ = shaped;
+    id_ = SDL_GetWindowID(window_);
+    SDL_SetWindowHitTest(window_, &SdlWindow::HitTest, this);
+    backend_->Register(this);
+    if (!iconPath_.empty())
+        SetIcon(iconPath_);
+    requested_ = place;
+    moveRequested_ = true;
+    shapedSize_ = shapedCorner_ = Size{};
+}
+
+void SdlWindow::ApplyShape() {
+    if (!window_ || !SDL_IsShapedWindow(window_))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (Size{w, h} == shapedSize_ && roundCorner_ == shapedCorner_)
+        return;
+    SDL_Surface* shape = MakeRoundShape(w, h, roundCorner_);
+    if (!shape)
+        return;
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 128;
+    if (SDL_SetWindowShape(window_, shape, &mode) == 0) {
+        shapedSize_ = Size{w, h};
+        shapedCorner_ = roundCorner_;
+    }
+    SDL_FreeSurface(shape);
+    // SDL parks a shaped window off screen while it is resized and puts it
+    // back only from a place other than 0: the model's place wins.
+    if (shown_ && moveRequested_)
+        SDL_SetWindowPosition(window_, requested_.left, requested_.top);
 }
 
 void SdlWindow::SetCaptionArea(const Rect& clientRect) {
@@ -298,6 +362,7 @@ void SdlWindow::SizeChanged() {
     Rect client = ClientRect();
     if (client.Width() != paintedSize_.cx || client.Height() != paintedSize_.cy)
         dirty_.Add(client);
+    ApplyShape();
 }
 
 }  // namespace quillon::skin::sdl

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/skin/backend.h"
@@ -69,6 +70,12 @@ class SdlWindow final : public INativeWindow {
     Rect ClientRect() const;
     void EnsureCanvas(int w, int h);
     void DropCanvas();
+    // Rounded corners: SDL shapes only windows made shapeable from the start,
+    // so the plain window is swapped for such a one before anything has seen
+    // it. Where the window system cannot shape windows, corners stay square.
+    void BecomeShapeable();
+    // Cuts the window to its outline after a change of size or corners.
+    void ApplyShape();
 
     SdlBackend* backend_;
     CWindowWnd* model_;
@@ -87,6 +94,9 @@ class SdlWindow final : public INativeWindow {
     bool moveRequested_ = false;
     Rect caption_;
     Size roundCorner_;
+    Size shapedSize_;  // the size and corners the window's shape was made for
+    Size shapedCorner_;
+    std::string iconPath_;
     bool shown_ = false;
     bool enabled_ = true;
     std::uint64_t showOrder_ = 0;
