@@ -40,7 +40,6 @@ class RecordingPainter : public IPainter {
     void Clear() { m_ops.clear(); }
     // The last text op drawing `text`, or nullptr.
     const Op* FindText(std::string_view text) const;
-    std::size_t ClipDepth() const { return m_clips.size(); }
 
   private:
     bool Clipped(const Rect& rect) const;

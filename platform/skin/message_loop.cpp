@@ -217,10 +217,6 @@ bool RunLoop(const std::function<bool()>& done) {
     return ended;
 }
 
-int LoopDepth() {
-    return State().depth;
-}
-
 sys::Millis NextDeadline() {
     return State().timers.NextDue();
 }

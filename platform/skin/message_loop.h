@@ -73,7 +73,6 @@ PumpResult PumpOnce();
 // through the backend when a turn found nothing. Returns false when the quit
 // message ended it; a nested loop then posts it again for the loop outside.
 bool RunLoop(const std::function<bool()>& done);
-int LoopDepth();
 // The earliest time something is due (timers), or sys::kNoDeadline.
 sys::Millis NextDeadline();
 // Lays out every window that needs it (before painting or hit tests).

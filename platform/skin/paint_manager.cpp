@@ -768,7 +768,6 @@ void CPaintManagerUI::Invalidate(const Rect& rc) {
     const Rect clipped = IntersectRect(rc, Rect{0, 0, m_szClient.cx, m_szClient.cy});
     if (clipped.Empty())
         return;
-    m_rcInvalid = UnionRect(m_rcInvalid, clipped);
     if (m_pWindow != nullptr && m_pWindow->GetNative() != nullptr) {
         m_pWindow->GetNative()->Invalidate(clipped);
     }
@@ -776,12 +775,6 @@ void CPaintManagerUI::Invalidate(const Rect& rc) {
 
 void CPaintManagerUI::Invalidate() {
     Invalidate(Rect{0, 0, m_szClient.cx, m_szClient.cy});
-}
-
-Rect CPaintManagerUI::TakeInvalidRect() {
-    const Rect rc = m_rcInvalid;
-    m_rcInvalid = Rect{};
-    return rc;
 }
 
 void CPaintManagerUI::Paint(IPainter& painter, const Rect& dirty) {

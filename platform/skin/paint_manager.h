@@ -212,9 +212,6 @@ class CPaintManagerUI {
     // Marks a client rectangle for repainting (passed to the native window).
     void Invalidate(const Rect& rc);
     void Invalidate();
-    // Everything invalidated since the last TakeInvalidRect (for tests and
-    // backends without their own bookkeeping).
-    Rect TakeInvalidRect();
     // Lays out if needed and paints the tree within `dirty`.
     void Paint(IPainter& painter, const Rect& dirty);
 
@@ -229,8 +226,6 @@ class CPaintManagerUI {
     };
 
     void DeliverNotify(TNotifyUI& msg);
-    void ForgetTree(CControlUI* control);
-    void SetPushed(CControlUI* control);
 
     CWindowWnd* m_pWindow = nullptr;
     std::string m_sName;
@@ -257,7 +252,6 @@ class CPaintManagerUI {
     Size m_szMaxWindow;
     Size m_szClient;
     bool m_bUpdateNeeded = true;
-    Rect m_rcInvalid;
     int m_nNotifyDepth = 0;
 };
 

@@ -82,7 +82,6 @@ class CWindowWnd {
     void SetWindowText(std::string_view title);
     std::uint32_t GetStyle() const { return m_dwStyle; }
     std::uint32_t GetExStyle() const { return m_dwExStyle; }
-    int GetModalResult() const { return static_cast<int>(m_nModalResult); }
     bool IsModal() const { return m_bModal; }
 
     // Delivers a message now (this thread) / at the next pump (any thread).
