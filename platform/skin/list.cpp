@@ -18,6 +18,51 @@ int ItemHeight(CPaintManagerUI* manager, const TListInfoUI& info, int font) {
     return GetBackend().MeasureText("Xg", spec, 0).cy + 8;
 }
 
+// The books that lists and combo boxes keep on their items.
+
+// `control` as a list item, or nullptr: a control that is none is refused
+// (and deleted when nobody owns it, as Add promises).
+IListItemUI* AcceptItem(CControlUI* control) {
+    IListItemUI* item = AsListItem(control);
+    if (item == nullptr && control != nullptr && control->GetParent() == nullptr)
+        delete control;
+    return item;
+}
+
+void Reindex(const CContainerUI& items) {
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (IListItemUI* item = AsListItem(items.GetItemAt(i)))
+            item->SetIndex(i);
+    }
+}
+
+// An item joined `items` at `index`: the selection stays on its item.
+void ItemAdded(IListOwnerUI* owner, const CContainerUI& items, IListItemUI* item, int index,
+               int& curSel) {
+    item->SetOwner(owner);
+    if (curSel >= index)
+        ++curSel;
+    Reindex(items);
+}
+
+// The item is about to leave its owner.
+void ItemLeaving(CControlUI* control) {
+    if (IListItemUI* item = AsListItem(control)) {
+        item->SetOwner(nullptr);
+        item->SetSelectedState(false);
+    }
+}
+
+// The item at `index` left: the selection goes with it; later ones move up.
+void ItemRemoved(const CContainerUI& items, int index, int& curSel) {
+    if (index == curSel) {
+        curSel = -1;
+    } else if (index < curSel) {
+        --curSel;
+    }
+    Reindex(items);
+}
+
 }  // namespace
 
 IListItemUI* AsListItem(CControlUI* control) {
@@ -164,18 +209,10 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-    IListItemUI* item = AsListItem(control);
-    if (item == nullptr) {
-        if (control != nullptr && control->GetParent() == nullptr)
-            delete control;
+    IListItemUI* item = AcceptItem(control);
+    if (item == nullptr || !CVerticalLayoutUI::AddAt(control, index))
         return false;
-    }
-    if (!CVerticalLayoutUI::AddAt(control, index))
-        return false;
-    item->SetOwner(this);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    Reindex();
+    ItemAdded(this, *this, item, index, m_iCurSel);
     return true;
 }
 
@@ -183,32 +220,16 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy) {
     CControlUI* control = GetItemAt(index);
     if (control == nullptr)
         return false;
-    if (IListItemUI* item = AsListItem(control)) {
-        item->SetOwner(nullptr);
-        item->SetSelectedState(false);
-    }
+    ItemLeaving(control);
     if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy))
         return false;
-    // The selection goes with its item; later ones move up.
-    if (index == m_iCurSel) {
-        m_iCurSel = -1;
-    } else if (index < m_iCurSel) {
-        --m_iCurSel;
-    }
-    Reindex();
+    ItemRemoved(*this, index, m_iCurSel);
     return true;
 }
 
 void CListUI::RemoveAll() {
     m_iCurSel = -1;
     CVerticalLayoutUI::RemoveAll();
-}
-
-void CListUI::Reindex() {
-    for (int i = 0; i < GetCount(); ++i) {
-        if (IListItemUI* item = AsListItem(GetItemAt(i)))
-            item->SetIndex(i);
-    }
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus) {
@@ -445,18 +466,10 @@ bool CComboUI::Add(CControlUI* control) {
 }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
-    IListItemUI* item = AsListItem(control);
-    if (item == nullptr) {
-        if (control != nullptr && control->GetParent() == nullptr)
-            delete control;
+    IListItemUI* item = AcceptItem(control);
+    if (item == nullptr || !CContainerUI::AddAt(control, index))
         return false;
-    }
-    if (!CContainerUI::AddAt(control, index))
-        return false;
-    item->SetOwner(this);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    Reindex();
+    ItemAdded(this, *this, item, index, m_iCurSel);
     if (m_iPendingSel >= 0 && m_iPendingSel < GetCount()) {
         SelectItem(m_iPendingSel, false, false);
         m_iPendingSel = -1;
@@ -468,18 +481,10 @@ bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
     CControlUI* control = GetItemAt(index);
     if (control == nullptr)
         return false;
-    if (IListItemUI* item = AsListItem(control)) {
-        item->SetOwner(nullptr);
-        item->SetSelectedState(false);
-    }
+    ItemLeaving(control);
     if (!CContainerUI::RemoveAt(index, doNotDestroy))
         return false;
-    if (index == m_iCurSel) {
-        m_iCurSel = -1;
-    } else if (index < m_iCurSel) {
-        --m_iCurSel;
-    }
-    Reindex();
+    ItemRemoved(*this, index, m_iCurSel);
     Invalidate();
     return true;
 }
@@ -488,13 +493,6 @@ void CComboUI::RemoveAll() {
     m_iCurSel = -1;
     CContainerUI::RemoveAll();
     Invalidate();
-}
-
-void CComboUI::Reindex() {
-    for (int i = 0; i < GetCount(); ++i) {
-        if (IListItemUI* item = AsListItem(GetItemAt(i)))
-            item->SetIndex(i);
-    }
 }
 
 std::string CComboUI::GetText() const {

@@ -100,8 +100,6 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
     bool SetAttribute(std::string_view name, std::string_view value) override;
 
   private:
-    void Reindex();
-
     TListInfoUI m_ListInfo;
     int m_iCurSel = -1;
 };
@@ -171,7 +169,6 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
   private:
     friend class CComboWnd;
-    void Reindex();
 
     TListInfoUI m_ListInfo;
     int m_iCurSel = -1;
