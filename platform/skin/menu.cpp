@@ -91,16 +91,14 @@ bool CMenuElementUI::SetAttribute(std::string_view name, std::string_view value)
 CMenuWnd::CMenuWnd() = default;
 CMenuWnd::~CMenuWnd() = default;
 
-void CMenuWnd::Init(CMenuElementUI* owner, std::string_view xml, Point point,
+void CMenuWnd::Init(CMenuElementUI* /*owner*/, std::string_view xml, Point point,
                     CPaintManagerUI* mainPaintManager, MenuCheckInfo* checkInfo,
                     unsigned alignment) {
     if (IsWindow())
         return;
-    m_pOwner = owner;
     m_sXml = xml;
     m_ptBase = point;
     m_uAlignment = alignment;
-    m_pMainManager = mainPaintManager;
     m_hMain = mainPaintManager != nullptr ? mainPaintManager->GetPaintWindowHandle() : 0;
     m_pCheckInfo = checkInfo;
     Create(m_hMain, "", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,

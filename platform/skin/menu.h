@@ -72,8 +72,9 @@ class CMenuWnd : public WindowImplBase {
     CMenuWnd();
     ~CMenuWnd() override;
 
-    // Creates and shows the menu. `owner` (a parent item, for sub-menus) may
-    // be nullptr; `mainPaintManager` receives the choice.
+    // Creates and shows the menu; the window of `mainPaintManager` receives
+    // the choice. `owner`, the parent item of a sub-menu, is taken for the
+    // callers' sake: these menus have no sub-menus.
     void Init(CMenuElementUI* owner, std::string_view xml, Point point,
               CPaintManagerUI* mainPaintManager, MenuCheckInfo* checkInfo = nullptr,
               unsigned alignment = eMenuAlignment_Left | eMenuAlignment_Top);
@@ -98,10 +99,8 @@ class CMenuWnd : public WindowImplBase {
     std::string m_sXml;
     Point m_ptBase;
     unsigned m_uAlignment = eMenuAlignment_Left | eMenuAlignment_Top;
-    CPaintManagerUI* m_pMainManager = nullptr;
     sys::WindowHandle m_hMain = 0;
     MenuCheckInfo* m_pCheckInfo = nullptr;
-    CMenuElementUI* m_pOwner = nullptr;
 };
 
 }  // namespace quillon::skin
