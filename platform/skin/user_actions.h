@@ -35,8 +35,8 @@ bool Focus(CControlUI* control);
 bool TypeText(CControlUI* control, std::string_view utf8);
 // A key pressed while `control` has the focus (it is focused first).
 bool PressKey(CControlUI* control, std::uint32_t key, std::uint16_t keyState = 0);
-// The user picks item `index` of a combo box (through its drop-down), a list
-// or an option of a tab-like group.
+// The user picks item `index` of a combo box (through its drop-down) or a
+// list. Options are picked with Click.
 bool SelectItem(CControlUI* control, int index);
 bool ScrollWheel(CControlUI* control, int notches);
 // Presses the slider's thumb and drags it to `value` (notifies
