@@ -52,7 +52,8 @@ public:
     std::size_t Size() const;
 
     // Called after every Post, from the posting thread; a UI backend uses it to
-    // wake its own event wait. Set it before other threads post.
+    // wake its own event wait. Set it before other threads post. The hook runs
+    // under the handle registry's lock, so it must only wake, never post.
     void SetPostHook(std::function<void()> hook);
 
 private:
