@@ -138,6 +138,8 @@ HeadlessWindow::~HeadlessWindow() {
 void HeadlessWindow::Show(bool activate) {
     visible = true;
     minimized = false;
+    // Nothing was painted while hidden: all of it, as a screen would expose it.
+    invalid = Rect{0, 0, rect.Width(), rect.Height()};
     if (activate)
         ++raised;
 }

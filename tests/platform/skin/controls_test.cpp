@@ -363,6 +363,14 @@ TEST_F(ControlsTest, ChangesRepaintOnlyTheirRectangles) {
     EXPECT_EQ(w.Get<CControlUI>("btn_apply")->GetPos().top,
               w.Get<CControlUI>("status")->GetPos().top);
     EXPECT_FALSE(native->invalid.Empty());
+    // What changed while the window was hidden shows when it comes back.
+    w.ShowWindow(false);
+    Headless().Flush();
+    status->SetText("Hidden change");
+    Headless().Flush();
+    w.ShowWindow(true);
+    Headless().Flush();
+    EXPECT_NE(Headless().LastPaint().FindText("Hidden change"), nullptr);
 }
 
 }  // namespace
