@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/skin/backend.h"
 #include "platform/skin/paint_manager.h"
 
 namespace quillon::skin {
@@ -206,6 +207,39 @@ void CEditUI::MoveCaret(std::size_t pos, bool extend) {
     Invalidate();
 }
 
+Rect CEditUI::TextRect() const {
+    return Rect{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+                m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
+std::size_t CEditUI::ShownOffset(std::size_t pos) const {
+    // A password shows one mask character per character.
+    return m_bPasswordMode ? Utf8Length(std::string_view(m_sText).substr(0, pos)) : pos;
+}
+
+std::size_t CEditUI::PosFromPoint(Point pt) const {
+    if (m_pManager == nullptr || m_sText.empty())
+        return m_sText.size();
+    const FontSpec& font = m_pManager->GetFont(m_iFont);
+    const std::string shown = PaintedText();
+    const int x = pt.x - TextRect().left;
+    // Text widths grow with each character: the nearest boundary is the first
+    // one at or past the pointer, or the one just before it.
+    std::size_t before = 0;
+    int beforeX = 0;
+    for (std::size_t pos = NextChar(0);; pos = NextChar(pos)) {
+        const int w = GetBackend()
+                          .MeasureText(std::string_view(shown).substr(0, ShownOffset(pos)), font, 0)
+                          .cx;
+        if (w >= x)
+            return (x - beforeX) < (w - x) ? before : pos;
+        if (pos >= m_sText.size())
+            return pos;
+        before = pos;
+        beforeX = w;
+    }
+}
+
 void CEditUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEvent::kChar:
@@ -268,19 +302,30 @@ void CEditUI::DoEvent(TEventUI& event) {
                 m_pManager->Invalidate(m_rcItem);
             return;
         case UIEvent::kKillFocus:
+            m_bSelecting = false;
             m_nAnchor = m_nCaret;
             Invalidate();
             return;
         case UIEvent::kButtonDown:
-        case UIEvent::kDblClick:
-            // The caret goes to the end; a double click selects everything.
-            if (event.Type == UIEvent::kDblClick) {
-                SetSelAll();
-            } else {
-                MoveCaret(m_sText.size(), false);
+            // The caret goes where the user pressed; shift extends the
+            // selection, and dragging extends it until the release.
+            m_bSelecting = true;
+            MoveCaret(PosFromPoint(event.ptMouse), (event.wKeyState & MK_SHIFT) != 0);
+            return;
+        case UIEvent::kMouseMove:
+            if (m_bSelecting) {
+                const std::size_t pos = PosFromPoint(event.ptMouse);
+                if (pos != m_nCaret)
+                    MoveCaret(pos, true);
+                return;
             }
+            break;
+        case UIEvent::kDblClick:
+            m_bSelecting = false;
+            SetSelAll();
             return;
         case UIEvent::kButtonUp:
+            m_bSelecting = false;
             return;
         default:
             break;
@@ -313,19 +358,14 @@ void CEditUI::PaintStatusImage(IPainter& painter) {
 void CEditUI::PaintText(IPainter& painter) {
     if (m_pManager == nullptr)
         return;
-    const Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                  m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+    const Rect rc = TextRect();
     if (rc.Empty())
         return;
     const FontSpec& font = m_pManager->GetFont(m_iFont);
     const std::string shown = PaintedText();
-    // Offsets in the painted text (passwords show one mask per character).
-    auto shownOffset = [&](std::size_t pos) {
-        return m_bPasswordMode ? Utf8Length(std::string_view(m_sText).substr(0, pos)) : pos;
-    };
     auto xAt = [&](std::size_t pos) {
         return rc.left +
-               painter.MeasureText(std::string_view(shown).substr(0, shownOffset(pos)), font, 0).cx;
+               painter.MeasureText(std::string_view(shown).substr(0, ShownOffset(pos)), font, 0).cx;
     };
     const bool focused = IsFocused();
     std::size_t start = 0, end = 0;

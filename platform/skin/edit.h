@@ -53,6 +53,11 @@ class CEditUI : public CLabelUI {
     std::size_t PrevChar(std::size_t pos) const;
     std::size_t NextChar(std::size_t pos) const;
     void MoveCaret(std::size_t pos, bool extend);
+    Rect TextRect() const;
+    // Offset in the painted text of the text offset `pos`.
+    std::size_t ShownOffset(std::size_t pos) const;
+    // The character boundary nearest to a point (client coordinates).
+    std::size_t PosFromPoint(Point pt) const;
     void Changed();
 
     int m_iMaxChar = 255;
@@ -62,6 +67,7 @@ class CEditUI : public CLabelUI {
     char m_cPasswordChar = '*';
     std::size_t m_nCaret = 0;
     std::size_t m_nAnchor = 0;  // the other end of the selection
+    bool m_bSelecting = false;  // the button went down here and is held
     Color m_dwEditBkColor = 0;
     Color m_dwCaretColor = 0xFF000000;
     Color m_dwSelectColor = 0xFF3399FF;

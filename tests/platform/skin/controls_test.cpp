@@ -109,6 +109,58 @@ TEST_F(ControlsTest, EditFieldsTakeTypedTextWithinTheirRules) {
     EXPECT_EQ(w.Logged("textchanged").size(), 4u);  // setters never notify
 }
 
+TEST_F(ControlsTest, EditClicksPlaceTheCaretAtTheNearestCharacterAndSelect) {
+    auto* edit = w.Get<CEditUI>("edit_name");
+    edit->SetText(
+        "a\xC3\xA9\xE2\x82\xAC"
+        "b");  // a, e-acute, euro, b
+    w.Pm().UpdateLayout();
+    const FontSpec& font = w.Pm().GetFont(edit->GetFont());
+    const int left = edit->GetPos().left + edit->GetTextPadding().left;
+    // Client x of the boundary before byte `pos`, as the text is measured.
+    auto edge = [&](std::size_t pos) {
+        return left + GetBackend().MeasureText(edit->GetText().substr(0, pos), font, 0).cx;
+    };
+    const int y = edit->GetPos().top + 12;
+    struct Case {
+        int x;
+        std::size_t caret;
+    };
+    const Case cases[] = {
+        {edit->GetPos().left + 1, 0},      // in the padding before the text
+        {edge(1) + 1, 1},                  // just past 'a'
+        {(edge(3) + edge(6)) / 2 - 1, 3},  // left half of the euro sign
+        {(edge(3) + edge(6)) / 2 + 2, 6},  // right half of it
+        {edit->GetPos().right - 1, 7},     // past the end
+    };
+    for (const Case& c : cases) {
+        ui::ButtonDown(w, Point{c.x, y});
+        ui::ButtonUp(w, Point{c.x, y});
+        std::size_t start = 9, end = 9;
+        edit->GetSel(start, end);
+        EXPECT_EQ(edit->GetCaret(), c.caret) << c.x;
+        EXPECT_EQ(start, end) << c.x;
+    }
+    // Shift+click extends from where the caret was.
+    ui::ButtonDown(w, Point{edge(1) + 1, y});
+    ui::ButtonUp(w, Point{edge(1) + 1, y});
+    ui::ButtonDown(w, Point{edge(6) - 1, y}, MK_SHIFT);
+    ui::ButtonUp(w, Point{edge(6) - 1, y}, MK_SHIFT);
+    EXPECT_EQ(edit->GetSelText(), "\xC3\xA9\xE2\x82\xAC");
+    // A drag selects from the press to the pointer; moving after the release
+    // changes nothing.
+    ui::ButtonDown(w, Point{edge(7) + 1, y});
+    ui::MouseMove(w, Point{edge(3), y});
+    ui::ButtonUp(w, Point{edge(3), y});
+    ui::MouseMove(w, Point{left, y});
+    EXPECT_EQ(edit->GetSelText(),
+              "\xE2\x82\xAC"
+              "b");
+    EXPECT_EQ(edit->GetCaret(), 3u);
+    ui::TypeText(edit, "x");
+    EXPECT_EQ(edit->GetText(), "a\xC3\xA9x");
+}
+
 TEST_F(ControlsTest, FocusMovesWithClicksAndTabsAndReportsBothSides) {
     ASSERT_TRUE(ui::Focus(w, "edit_name"));
     ASSERT_TRUE(ui::Click(w, "btn_apply"));
