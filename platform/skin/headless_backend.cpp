@@ -137,6 +137,7 @@ HeadlessWindow::~HeadlessWindow() {
 
 void HeadlessWindow::Show(bool activate) {
     visible = true;
+    shownAt.push_back(rect);
     minimized = false;
     // Nothing was painted while hidden: all of it, as a screen would expose it.
     invalid = Rect{0, 0, rect.Width(), rect.Height()};

@@ -83,9 +83,10 @@ class HeadlessWindow : public INativeWindow {
     std::string icon;
     Size roundCorner;
     Rect captionArea;
-    Rect invalid;    // waiting for the next Flush
-    int paints = 0;  // Flush calls that painted this window
-    int raised = 0;  // BringToFront calls
+    Rect invalid;               // waiting for the next Flush
+    int paints = 0;             // Flush calls that painted this window
+    int raised = 0;             // BringToFront calls
+    std::vector<Rect> shownAt;  // where each Show put it
 
   private:
     HeadlessBackend& m_backend;

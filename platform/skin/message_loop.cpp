@@ -185,6 +185,9 @@ PumpResult PumpOnce() {
                 result.did = true;
         }
     }
+    // Windows created shown appear once their creator has placed them.
+    for (CWindowWnd* w : State().windows)
+        w->ShowPending();
     if (GetBackend().DispatchEvents())
         result.did = true;
     result.did |= DestroyPending();

@@ -30,6 +30,7 @@ void CWindowWnd::DestroyNow() {
     m_pNative.reset();
     m_hWnd = 0;
     m_bVisible = false;
+    m_bShowPending = false;
     m_bDestroyPending = false;
 }
 
@@ -54,6 +55,7 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
     if (m_rcWindow.bottom < m_rcWindow.top)
         m_rcWindow.bottom = m_rcWindow.top;
     m_bVisible = false;
+    m_bShowPending = false;
     m_bMinimized = false;
     m_bEnabled = (style & WS_DISABLED) == 0;
     m_bDestroyPending = false;
@@ -81,12 +83,25 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
     ApplyClientSize();
     SendMessage(WM_CREATE, 0, 0);
     // The start-up hook may have destroyed the window already.
-    if (m_hWnd != 0 && !m_bDestroyPending && (style & WS_VISIBLE) != 0) {
+    // (WM_CREATE may have shown it already.)
+    if (m_hWnd != 0 && !m_bDestroyPending && !m_bVisible && (style & WS_VISIBLE) != 0) {
         // A topmost tool window (an indicator over a game) never takes the
         // keyboard from the window the user works in.
         const bool indicator = GetKind() == WindowKind::kNormal && (exStyle & WS_EX_TOPMOST) != 0 &&
                                (exStyle & WS_EX_TOOLWINDOW) != 0;
-        ShowWindow(true, !indicator && (exStyle & WS_EX_NOACTIVATE) == 0);
+        const bool activate = !indicator && (exStyle & WS_EX_NOACTIVATE) == 0;
+        if (GetKind() == WindowKind::kNormal) {
+            // Shown from now on, but put on the screen at the next pump: the
+            // creator often places it first (CenterWindow), and it must not
+            // appear at its first place and then jump.
+            m_bVisible = true;
+            m_bShowPending = true;
+            m_bShowActivate = activate;
+            if (activate)
+                t_foreground = this;
+        } else {
+            ShowWindow(true, activate);  // a pop-up is placed before it is made
+        }
     }
     return m_hWnd;
 }
@@ -97,9 +112,17 @@ void CWindowWnd::ApplyClientSize() {
     }
 }
 
+void CWindowWnd::ShowPending() {
+    if (!m_bShowPending || m_hWnd == 0 || m_bDestroyPending)
+        return;
+    m_bShowPending = false;
+    m_pNative->Show(m_bShowActivate);
+}
+
 void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     if (m_hWnd == 0 || m_bDestroyPending)
         return;
+    m_bShowPending = false;
     if (show) {
         m_bVisible = true;
         m_bMinimized = false;
@@ -183,6 +206,7 @@ void CWindowWnd::DestroyWindow() {
     m_bDestroyPending = true;
     // Gone from the screen at once; torn down at the next pump.
     m_bVisible = false;
+    m_bShowPending = false;
     m_pNative->Hide();
     if (t_foreground == this)
         t_foreground = nullptr;
@@ -222,6 +246,7 @@ void CWindowWnd::FinishDestroy() {
     m_pNative.reset();
     m_hWnd = 0;
     m_bVisible = false;
+    m_bShowPending = false;
     m_bDestroyPending = false;
     m_bDestroying = false;
     OnFinalMessage(handle);  // may delete this
@@ -263,6 +288,7 @@ void CWindowWnd::EnableWindow(bool enable) {
 void CWindowWnd::Minimize() {
     if (m_hWnd == 0 || m_bDestroyPending)
         return;
+    ShowPending();
     m_bMinimized = true;
     m_bVisible = true;
     m_pNative->Minimize();
@@ -286,8 +312,12 @@ void CWindowWnd::Restore() {
 void CWindowWnd::BringToFront() {
     if (m_hWnd == 0 || m_bDestroyPending || !m_bVisible)
         return;
-    m_pNative->BringToFront();
     t_foreground = this;
+    if (m_bShowPending) {
+        m_bShowActivate = true;  // raised as it appears
+        return;
+    }
+    m_pNative->BringToFront();
 }
 
 void CWindowWnd::SetTopMost(bool topMost) {

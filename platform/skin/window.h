@@ -39,7 +39,10 @@ class CWindowWnd {
     virtual WindowKind GetKind() const { return WindowKind::kNormal; }
 
     // Creates the window (owner may be 0), sends WM_CREATE and shows it when
-    // `style` has WS_VISIBLE. Returns the handle, 0 on failure.
+    // `style` has WS_VISIBLE: a normal window counts as shown at once but
+    // reaches the screen at the next pump, so the creator may still place it
+    // (CenterWindow) without it appearing first elsewhere. Returns the
+    // handle, 0 on failure.
     sys::WindowHandle Create(sys::WindowHandle owner, std::string_view name, std::uint32_t style,
                              std::uint32_t exStyle, const Rect& rc);
     sys::WindowHandle Create(sys::WindowHandle owner, std::string_view name, std::uint32_t style,
@@ -102,6 +105,8 @@ class CWindowWnd {
     void PaintClient(IPainter& painter, const Rect& dirty);
     // True when a press at `pt` (client coordinates) should drag the window.
     bool IsCaptionPoint(Point pt);
+    // The loop puts a window created shown on the screen (see Create).
+    void ShowPending();
 
     // While a message, event or notification of this window is being handled;
     // the window is then destroyed (and its removed controls deleted) only
@@ -140,6 +145,8 @@ class CWindowWnd {
     std::uint32_t m_dwExStyle = 0;
     Rect m_rcWindow;
     bool m_bVisible = false;
+    bool m_bShowPending = false;  // shown, not yet on the screen
+    bool m_bShowActivate = false;
     bool m_bMinimized = false;
     bool m_bEnabled = true;
     bool m_bModal = false;

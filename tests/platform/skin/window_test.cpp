@@ -117,6 +117,37 @@ unsigned RunDialog(TestWnd& dialog, sys::WindowHandle owner) {
     return dialog.ShowModal();
 }
 
+TEST_F(WindowTest, WindowsCreatedShownAppearOnlyWhereTheirCreatorPutThem) {
+    TestWnd main("Quillon", "gallery.xml");
+    ASSERT_NE(main.Create(0, "", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 572), 0u);
+    main.CenterWindow();
+    HeadlessWindow* native = Headless().Find(&main);
+    EXPECT_TRUE(main.IsVisible());
+    EXPECT_EQ(CWindowWnd::GetForeground(), &main);
+    EXPECT_FALSE(native->visible);  // on the screen from the next pump
+    ui::PumpPending();
+    EXPECT_TRUE(native->visible);
+    EXPECT_THAT(native->shownAt, ElementsAre(Rect{660, 320, 1260, 720}));
+    EXPECT_EQ(native->raised, 1);
+
+    // A message box: created shown, centred on its owner, run modal.
+    TestWnd dialog("MsgWnd", "dialog.xml");
+    ui::WhenModal("MsgWnd", [](CWindowWnd& w) {
+        EXPECT_THAT(Headless().Find(&w)->shownAt, ElementsAre(Rect{810, 440, 1110, 600}));
+        w.Close(IDOK);
+    });
+    EXPECT_EQ(RunDialog(dialog, main.GetHWND()), IDOK);
+
+    // Hidden again before the pump: it never reached the screen.
+    TestWnd brief("Brief", "dialog.xml");
+    ASSERT_NE(brief.Create(main.GetHWND(), "", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 800), 0u);
+    brief.ShowWindow(false);
+    ui::PumpPending();
+    EXPECT_THAT(Headless().Find(&brief)->shownAt, IsEmpty());
+    brief.DestroyWindow();
+    main.DestroyWindow();
+}
+
 TEST_F(WindowTest, ModalDialogsReturnWhatCloseGaveAndNest) {
     TestWnd main("Quillon", "gallery.xml");
     Open(main);
