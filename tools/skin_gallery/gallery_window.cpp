@@ -90,7 +90,8 @@ void CGalleryWnd::OnClick(TNotifyUI& msg) {
         Minimize();
     } else if (name == "dialog_btn") {
         auto* dialog = new CGalleryDialog();
-        dialog->Create(GetHWND(), "Gallery dialog", WS_POPUP, WS_EX_TOOLWINDOW);
+        // Made as a message box is: created shown, then centred on its owner.
+        dialog->Create(GetHWND(), "Gallery dialog", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
         dialog->CenterWindow();
         unsigned result = dialog->ShowModal();  // the dialog deletes itself
         SetStatus(std::string("dialog closed with ") + (result == IDOK ? "OK" : "Cancel"));
