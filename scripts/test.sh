@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test, and builds and briefly runs
-# the fuzz targets with clang.
+# Installs what is missing, builds, runs every test, runs them again under the
+# sanitizers, and builds and briefly runs the fuzz targets with clang.
+# QUILLON_SKIP_SANITIZERS=1 / QUILLON_SKIP_FUZZ=1 leave those stages out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
@@ -8,6 +9,40 @@ ctest_log=$(mktemp)
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 | tee "$ctest_log"
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1 || true)
 rm -f "$ctest_log"
+
+# The whole suite again under the address and undefined-behaviour sanitizers,
+# and the code that runs on several threads under the thread sanitizer.
+if [ "${QUILLON_SKIP_SANITIZERS:-0}" != "1" ]; then
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer_suppressions.txt"
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export TSAN_OPTIONS=halt_on_error=1
+  sanitized() {  # folder sanitizers
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+      -DQUILLON_WERROR=ON -DQUILLON_BENCH=OFF -DQUILLON_SANITIZE="$2" >/dev/null
+  }
+  quietly() {  # runs a command; prints its last lines, or all of it when it fails
+    local log
+    log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then
+      cat "$log"
+      rm -f "$log"
+      return 1
+    fi
+    tail -n 3 "$log"
+    rm -f "$log"
+  }
+  sanitized build-asan address,undefined
+  cmake --build build-asan --parallel "$(nproc)"
+  quietly ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
+  sanitized build-tsan thread
+  threaded=(system_tests device_tests device_library_tests)
+  cmake --build build-tsan --target "${threaded[@]}" --parallel "$(nproc)"
+  for t in "${threaded[@]}"; do
+    echo "thread sanitizer: $t"
+    quietly "build-tsan/tests/$t"
+  done
+fi
 
 if [ "${QUILLON_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
