@@ -18,6 +18,110 @@ int Limit(int v, int lo, int hi) {
     return Clamp(v, lo, std::max(lo, hi));
 }
 
+// Sizes, rectangles and paddings seen along a line of children: "main" is the
+// direction the children follow each other in, "cross" the other one.
+struct Axis {
+    bool vertical;
+
+    int Main(Size s) const { return vertical ? s.cy : s.cx; }
+    int Cross(Size s) const { return vertical ? s.cx : s.cy; }
+    Size MakeSize(int main, int cross) const {
+        return vertical ? Size{cross, main} : Size{main, cross};
+    }
+    int MainExtent(const Rect& r) const { return vertical ? r.Height() : r.Width(); }
+    int CrossExtent(const Rect& r) const { return vertical ? r.Width() : r.Height(); }
+    int MainStart(const Rect& r) const { return vertical ? r.top : r.left; }
+    int CrossStart(const Rect& r) const { return vertical ? r.left : r.top; }
+    // Padding before and after a child, along each direction.
+    int MainBefore(const Rect& p) const { return vertical ? p.top : p.left; }
+    int MainAfter(const Rect& p) const { return vertical ? p.bottom : p.right; }
+    int CrossBefore(const Rect& p) const { return vertical ? p.left : p.top; }
+    int CrossAfter(const Rect& p) const { return vertical ? p.right : p.bottom; }
+    int MinMain(const CControlUI& c) const { return vertical ? c.GetMinHeight() : c.GetMinWidth(); }
+    int MaxMain(const CControlUI& c) const { return vertical ? c.GetMaxHeight() : c.GetMaxWidth(); }
+    int MinCross(const CControlUI& c) const {
+        return vertical ? c.GetMinWidth() : c.GetMinHeight();
+    }
+    int MaxCross(const CControlUI& c) const {
+        return vertical ? c.GetMaxWidth() : c.GetMaxHeight();
+    }
+    // The rectangle starting at (main, cross) with the given extents.
+    Rect MakeRect(int main, int cross, int mainLen, int crossLen) const {
+        return vertical ? Rect{cross, main, cross + crossLen, main + mainLen}
+                        : Rect{main, cross, main + mainLen, cross + crossLen};
+    }
+};
+
+struct LineExtent {
+    int mainLength = 0;   // from the start of the line to the end of its last child
+    int crossLength = 0;  // the widest child across the line, padding included
+};
+
+// Lays the shown, non-floating children out one after another along `axis`:
+// fixed sizes first, the rest shared by the children without one. Across the
+// line a child takes its estimated size, or else the whole inner extent.
+LineExtent LayoutInLine(const std::vector<std::unique_ptr<CControlUI>>& items, int childPadding,
+                        const Rect& rc, Axis axis) {
+    int fixed = 0;
+    int autoCount = 0;
+    int visible = 0;
+    std::vector<Size> sizes(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CControlUI* item = items[i].get();
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
+        const Rect& p = item->GetPadding();
+        sizes[i] = item->EstimateSize(axis.MakeSize(
+            axis.MainExtent(rc), axis.CrossExtent(rc) - axis.CrossBefore(p) - axis.CrossAfter(p)));
+        const int main = axis.Main(sizes[i]);
+        if (main == 0) {
+            ++autoCount;
+            fixed += axis.MinMain(*item);
+        } else {
+            fixed += Limit(main, axis.MinMain(*item), axis.MaxMain(*item));
+        }
+        fixed += axis.MainBefore(p) + axis.MainAfter(p);
+        ++visible;
+    }
+    if (visible > 1)
+        fixed += (visible - 1) * childPadding;
+    int spare = std::max(0, axis.MainExtent(rc) - fixed);
+    int pos = axis.MainStart(rc);
+    int autoLeft = autoCount;
+    LineExtent extent;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CControlUI* item = items[i].get();
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
+        const Rect& p = item->GetPadding();
+        const int minMain = axis.MinMain(*item);
+        const int maxMain = axis.MaxMain(*item);
+        int main;
+        if (axis.Main(sizes[i]) == 0) {
+            const int share = autoLeft > 0 ? spare / autoLeft : 0;
+            main = Limit(minMain + share, minMain, maxMain);
+            spare -= main - minMain;
+            --autoLeft;
+        } else {
+            main = Limit(axis.Main(sizes[i]), minMain, maxMain);
+        }
+        int cross = axis.CrossExtent(rc) - axis.CrossBefore(p) - axis.CrossAfter(p);
+        if (axis.Cross(sizes[i]) > 0)
+            cross = axis.Cross(sizes[i]);
+        cross = Limit(cross, axis.MinCross(*item), axis.MaxCross(*item));
+        pos += axis.MainBefore(p);
+        const int crossPos = axis.CrossStart(rc) + axis.CrossBefore(p);
+        item->SetPos(axis.MakeRect(pos, crossPos, main, cross));
+        pos += main + axis.MainAfter(p) + childPadding;
+        extent.crossLength =
+            std::max(extent.crossLength, axis.CrossBefore(p) + cross + axis.CrossAfter(p));
+    }
+    if (visible > 0)
+        pos -= childPadding;
+    extent.mainLength = pos - axis.MainStart(rc);
+    return extent;
+}
+
 }  // namespace
 
 CContainerUI::CContainerUI() = default;
@@ -433,56 +537,7 @@ void* CVerticalLayoutUI::GetInterface(std::string_view name) {
 }
 
 int CVerticalLayoutUI::LayoutChildren(const Rect& rc) {
-    // Fixed heights first; the rest is shared by the children without one.
-    int fixed = 0;
-    int autoCount = 0;
-    int visible = 0;
-    std::vector<Size> sizes(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat())
-            continue;
-        const Rect& p = item->GetPadding();
-        sizes[i] = item->EstimateSize(Size{rc.Width() - p.left - p.right, rc.Height()});
-        if (sizes[i].cy == 0) {
-            ++autoCount;
-            fixed += item->GetMinHeight();
-        } else {
-            fixed += Limit(sizes[i].cy, item->GetMinHeight(), item->GetMaxHeight());
-        }
-        fixed += p.top + p.bottom;
-        ++visible;
-    }
-    if (visible > 1)
-        fixed += (visible - 1) * m_iChildPadding;
-    int spare = std::max(0, rc.Height() - fixed);
-    int y = rc.top;
-    int autoLeft = autoCount;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat())
-            continue;
-        const Rect& p = item->GetPadding();
-        int cy;
-        if (sizes[i].cy == 0) {
-            const int share = autoLeft > 0 ? spare / autoLeft : 0;
-            cy = Limit(item->GetMinHeight() + share, item->GetMinHeight(), item->GetMaxHeight());
-            spare -= cy - item->GetMinHeight();
-            --autoLeft;
-        } else {
-            cy = Limit(sizes[i].cy, item->GetMinHeight(), item->GetMaxHeight());
-        }
-        int cx = rc.Width() - p.left - p.right;
-        if (sizes[i].cx > 0)
-            cx = sizes[i].cx;
-        cx = Limit(cx, item->GetMinWidth(), item->GetMaxWidth());
-        y += p.top;
-        item->SetPos(Rect{rc.left + p.left, y, rc.left + p.left + cx, y + cy});
-        y += cy + p.bottom + m_iChildPadding;
-    }
-    if (visible > 0)
-        y -= m_iChildPadding;
-    return y - rc.top;
+    return LayoutInLine(m_items, m_iChildPadding, rc, Axis{true}).mainLength;
 }
 
 // ---- CHorizontalLayoutUI ----
@@ -496,55 +551,8 @@ void* CHorizontalLayoutUI::GetInterface(std::string_view name) {
 }
 
 int CHorizontalLayoutUI::LayoutChildren(const Rect& rc) {
-    int fixed = 0;
-    int autoCount = 0;
-    int visible = 0;
-    std::vector<Size> sizes(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat())
-            continue;
-        const Rect& p = item->GetPadding();
-        sizes[i] = item->EstimateSize(Size{rc.Width(), rc.Height() - p.top - p.bottom});
-        if (sizes[i].cx == 0) {
-            ++autoCount;
-            fixed += item->GetMinWidth();
-        } else {
-            fixed += Limit(sizes[i].cx, item->GetMinWidth(), item->GetMaxWidth());
-        }
-        fixed += p.left + p.right;
-        ++visible;
-    }
-    if (visible > 1)
-        fixed += (visible - 1) * m_iChildPadding;
-    int spare = std::max(0, rc.Width() - fixed);
-    int x = rc.left;
-    int autoLeft = autoCount;
-    int height = 0;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        CControlUI* item = m_items[i].get();
-        if (!item->IsVisible() || item->IsFloat())
-            continue;
-        const Rect& p = item->GetPadding();
-        int cx;
-        if (sizes[i].cx == 0) {
-            const int share = autoLeft > 0 ? spare / autoLeft : 0;
-            cx = Limit(item->GetMinWidth() + share, item->GetMinWidth(), item->GetMaxWidth());
-            spare -= cx - item->GetMinWidth();
-            --autoLeft;
-        } else {
-            cx = Limit(sizes[i].cx, item->GetMinWidth(), item->GetMaxWidth());
-        }
-        int cy = rc.Height() - p.top - p.bottom;
-        if (sizes[i].cy > 0)
-            cy = sizes[i].cy;
-        cy = Limit(cy, item->GetMinHeight(), item->GetMaxHeight());
-        x += p.left;
-        item->SetPos(Rect{x, rc.top + p.top, x + cx, rc.top + p.top + cy});
-        x += cx + p.right + m_iChildPadding;
-        height = std::max(height, p.top + cy + p.bottom);
-    }
-    return height;
+    // A row's content height is its tallest child.
+    return LayoutInLine(m_items, m_iChildPadding, rc, Axis{false}).crossLength;
 }
 
 // ---- CTabLayoutUI ----
