@@ -680,6 +680,28 @@ void CControlUI::DoEvent(TEventUI& event) {
     }
 }
 
+bool CControlUI::HandlePress(const TEventUI& event) {
+    switch (event.Type) {
+        case UIEvent::kButtonDown:
+        case UIEvent::kDblClick:
+            if (!IsEnabledInTree())
+                return true;
+            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            Invalidate();
+            return true;
+        case UIEvent::kButtonUp:
+            if ((m_uState & UISTATE_CAPTURED) != 0) {
+                m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+                Invalidate();
+                if (m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y))
+                    Activate();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 CControlUI* CControlUI::FindControl(const FindControlProc& proc, unsigned flags) {
     if ((flags & UIFIND_VISIBLE) != 0 && !IsVisible())
         return nullptr;

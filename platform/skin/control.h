@@ -244,6 +244,11 @@ class CControlUI {
     void Notify(std::string_view type, WPARAM wParam = 0, LPARAM lParam = 0);
 
   protected:
+    // The press of a button-like control: a button down (or double click)
+    // pushes and captures it; the button up releases it and activates it when
+    // the pointer is still over it. Returns false for any other event.
+    bool HandlePress(const TEventUI& event);
+
     // Colour for text in the current state; the label family overrides.
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;

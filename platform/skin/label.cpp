@@ -189,14 +189,9 @@ bool CButtonUI::Activate() {
 }
 
 void CButtonUI::DoEvent(TEventUI& event) {
+    if (HandlePress(event))
+        return;
     switch (event.Type) {
-        case UIEvent::kButtonDown:
-        case UIEvent::kDblClick:
-            if (!IsEnabledInTree())
-                return;
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-            return;
         case UIEvent::kMouseMove:
             if ((m_uState & UISTATE_CAPTURED) != 0) {
                 const bool inside = m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y);
@@ -204,15 +199,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
                 m_uState = inside ? (m_uState | UISTATE_PUSHED) : (m_uState & ~UISTATE_PUSHED);
                 if (before != m_uState)
                     Invalidate();
-            }
-            return;
-        case UIEvent::kButtonUp:
-            if ((m_uState & UISTATE_CAPTURED) != 0) {
-                const bool inside = m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y);
-                m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (inside)
-                    Activate();
             }
             return;
         case UIEvent::kKeyDown:

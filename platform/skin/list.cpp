@@ -557,22 +557,9 @@ void CComboUI::SetPos(const Rect& rc) {
 }
 
 void CComboUI::DoEvent(TEventUI& event) {
+    if (HandlePress(event))
+        return;
     switch (event.Type) {
-        case UIEvent::kButtonDown:
-        case UIEvent::kDblClick:
-            if (!IsEnabledInTree())
-                return;
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-            Invalidate();
-            return;
-        case UIEvent::kButtonUp:
-            if ((m_uState & UISTATE_CAPTURED) != 0) {
-                m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (m_rcItem.Contains(event.ptMouse.x, event.ptMouse.y))
-                    Activate();
-            }
-            return;
         case UIEvent::kKeyDown:
             switch (event.chKey) {
                 case VK_UP:
