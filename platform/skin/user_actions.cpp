@@ -62,6 +62,28 @@ bool Aim(CControlUI* control, Point& pt) {
     return IsInside(control, pm->FindControl(pt));
 }
 
+// Aims at the control and moves the pointer there, as the user would before
+// clicking. Returns its paint manager, or null when it cannot be reached.
+CPaintManagerUI* PointAt(CControlUI* control, Point& pt) {
+    if (!Aim(control, pt))
+        return nullptr;
+    CPaintManagerUI* pm = control->GetManager();
+    pm->OnMouseMove(pt);
+    return pm;
+}
+
+// Points at the control and clicks it once with the left button. Returns the
+// paint manager clicked through (the control may be gone after the click), or
+// null when the control cannot be reached.
+CPaintManagerUI* ClickOnce(CControlUI* control, Point& pt) {
+    CPaintManagerUI* pm = PointAt(control, pt);
+    if (pm == nullptr)
+        return nullptr;
+    pm->ButtonDownOn(control, pt);
+    pm->OnButtonUp(pt);
+    return pm;
+}
+
 bool WindowTakesInput(CWindowWnd& window) {
     return window.IsWindow() && !window.IsClosing() && window.IsVisible() &&
            !window.IsMinimized() && window.IsEnabled() && window.GetPaintManager() != nullptr;
@@ -96,23 +118,14 @@ CControlUI* Find(CWindowWnd& window, std::string_view name) {
 
 bool Click(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt))
-        return false;
-    CPaintManagerUI* pm = control->GetManager();
-    pm->OnMouseMove(pt);
-    pm->ButtonDownOn(control, pt);
-    pm->OnButtonUp(pt);
-    return true;
+    return ClickOnce(control, pt) != nullptr;
 }
 
 bool DoubleClick(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt))
+    CPaintManagerUI* pm = ClickOnce(control, pt);
+    if (pm == nullptr)
         return false;
-    CPaintManagerUI* pm = control->GetManager();
-    pm->OnMouseMove(pt);
-    pm->ButtonDownOn(control, pt);
-    pm->OnButtonUp(pt);
     if (control->GetManager() != pm)
         return true;  // the first click removed it
     pm->OnDoubleClick(pt);
@@ -122,20 +135,16 @@ bool DoubleClick(CControlUI* control) {
 
 bool RightClick(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt))
+    CPaintManagerUI* pm = PointAt(control, pt);
+    if (pm == nullptr)
         return false;
-    CPaintManagerUI* pm = control->GetManager();
-    pm->OnMouseMove(pt);
     pm->OnRightButtonUp(pt);
     return true;
 }
 
 bool HoverEnter(CControlUI* control) {
     Point pt;
-    if (!Aim(control, pt))
-        return false;
-    control->GetManager()->OnMouseMove(pt);
-    return true;
+    return PointAt(control, pt) != nullptr;
 }
 
 bool HoverLeave(CControlUI* control) {
