@@ -86,9 +86,13 @@ void RunApplyCommand(const CtlContext& ctx, const ApplyOptions& options) {
     DeviceContext device;
     BindOrFail(device);
     if (!OpenMouse(device, config)) {
+        // The library's reason, with the ids in front unless it names them.
+        const std::string ids = Hex4(config.vid) + ":" + Hex4(config.pid);
         const std::string why = LastError(device.library);
-        throw CtlError("no mouse " + Hex4(config.vid) + ":" + Hex4(config.pid) + " found" +
-                       (why.empty() ? "" : " (" + why + ")"));
+        if (why.empty()) {
+            throw CtlError("no mouse " + ids + " is connected");
+        }
+        throw CtlError(why.find(ids) != std::string::npos ? why : "no mouse " + ids + ": " + why);
     }
     device.deviceState = kDeviceOpen;
     device.deviceReady = 1;
