@@ -14,8 +14,10 @@ Record Zeroed() {
     return record;
 }
 
-MacroItem NewMacroFolder(std::u16string_view name) {
-    auto item = Zeroed<MacroItem>();
+// A folder header: only its name and the folder flag are set.
+template <typename Record>
+Record NewFolder(std::u16string_view name) {
+    auto item = Zeroed<Record>();
     SetName(item.dirName, name);
     item.isDir = 1;
     return item;
@@ -26,13 +28,6 @@ MacroItem NewMacro(std::u16string_view folder, std::u16string_view name) {
     SetName(item.dirName, folder);
     SetName(item.itemName, name);
     item.loopCount = 1;
-    return item;
-}
-
-GunItem NewGunFolder(std::u16string_view name) {
-    auto item = Zeroed<GunItem>();
-    SetName(item.dirName, name);
-    item.isDir = 1;
     return item;
 }
 
@@ -50,10 +45,10 @@ GunItem NewPattern(std::u16string_view folder, std::u16string_view name) {
 }  // namespace
 
 MacroItem MakeMacroFolder(std::u16string_view name) {
-    return NewMacroFolder(name);
+    return NewFolder<MacroItem>(name);
 }
 MacroItem MakeMacroFolder(std::string_view utf8Name) {
-    return NewMacroFolder(Utf8ToUtf16(utf8Name));
+    return NewFolder<MacroItem>(Utf8ToUtf16(utf8Name));
 }
 MacroItem MakeMacro(std::u16string_view folder, std::u16string_view name) {
     return NewMacro(folder, name);
@@ -62,10 +57,10 @@ MacroItem MakeMacro(std::string_view utf8Folder, std::string_view utf8Name) {
     return NewMacro(Utf8ToUtf16(utf8Folder), Utf8ToUtf16(utf8Name));
 }
 GunItem MakeGunFolder(std::u16string_view name) {
-    return NewGunFolder(name);
+    return NewFolder<GunItem>(name);
 }
 GunItem MakeGunFolder(std::string_view utf8Name) {
-    return NewGunFolder(Utf8ToUtf16(utf8Name));
+    return NewFolder<GunItem>(Utf8ToUtf16(utf8Name));
 }
 GunItem MakePattern(std::u16string_view folder, std::u16string_view name) {
     return NewPattern(folder, name);

@@ -238,16 +238,7 @@ void CWindowWnd::FinishDestroy() {
         w->FinishPendingDestroy();
     }
     SendMessage(WM_DESTROY, 0, 0);
-    detail::Timers().KillWindow(this);
-    sys::UnregisterWindowHandle(handle);
-    detail::UnregisterWindow(this);
-    if (t_foreground == this)
-        t_foreground = nullptr;
-    m_pNative.reset();
-    m_hWnd = 0;
-    m_bVisible = false;
-    m_bShowPending = false;
-    m_bDestroyPending = false;
+    DestroyNow();
     m_bDestroying = false;
     OnFinalMessage(handle);  // may delete this
 }
