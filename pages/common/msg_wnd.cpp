@@ -1,0 +1,36 @@
+#include "pages/common/msg_wnd.h"
+
+#include "platform/skin/label.h"
+
+namespace quillon::pages {
+
+void CMsgWnd::InitWindow() {
+    // Both labels are language-key labels: the layout marks them textkey, so
+    // the key is the text and the language file supplies the words.
+    if (auto* title = m_pm.FindControl("label_title"))
+        title->SetText(m_sTitleKey);
+    if (auto* text = m_pm.FindControl("label_string"))
+        text->SetText(m_sTextKey);
+}
+
+void CMsgWnd::OnClick(skin::TNotifyUI& msg) {
+    const std::string& name = msg.pSender->GetName();
+    if (name == "ok_btn")
+        Close(skin::IDOK);
+    else if (name == "cancel_btn" || name == "exit_btn")
+        Close(skin::IDCANCEL);
+}
+
+int ShowMessageBox(sys::WindowHandle owner, const std::string& titleKey,
+                   const std::string& textKey) {
+    CMsgWnd box;
+    box.m_sTitleKey = titleKey;
+    box.m_sTextKey = textKey;
+    if (box.Create(owner, "MsgWnd", skin::UI_WNDSTYLE_DIALOG, skin::WS_EX_TOOLWINDOW, 0, 0, 800,
+                   800) == 0)
+        return 0;
+    box.CenterWindow();
+    return box.ShowModal() == 1 ? 1 : 0;
+}
+
+}  // namespace quillon::pages
