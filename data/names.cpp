@@ -163,4 +163,19 @@ bool NamesEqualIgnoreCase(const NameField& a, const NameField& b) {
     return NamesEqualIgnoreCase(NameView(a), NameView(b));
 }
 
+std::u16string UniqueName(std::u16string_view base,
+                          const std::function<bool(std::u16string_view)>& taken) {
+    const std::u16string whole(TruncateName(base));
+    if (!taken(whole))
+        return whole;
+    for (std::size_t n = 1;; ++n) {
+        const std::u16string suffix = u"_" + Utf8ToUtf16(std::to_string(n));
+        const std::size_t room = kMaxNameUnits - suffix.size();
+        std::u16string candidate(TruncateName(base, room));
+        candidate += suffix;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 }  // namespace quillon

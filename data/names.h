@@ -4,6 +4,7 @@
 // between the fields and UTF-8 and compare names without regard to letter case.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ using sys::Utf8ToUtf16;
 
 // `text` cut to at most `maxUnits` UTF-16 units without splitting a pair.
 std::u16string_view TruncateName(std::u16string_view text, std::size_t maxUnits = kMaxNameUnits);
+
+// A name that `taken` does not know: `base` itself, else base_1, base_2, ...
+// Each candidate fits a name field: the base is shortened so that the suffix
+// stays whole and every candidate stays distinct once stored.
+std::u16string UniqueName(std::u16string_view base,
+                          const std::function<bool(std::u16string_view)>& taken);
 
 // Simple case folding of one UTF-16 unit (letters of the Basic Multilingual
 // Plane: Latin, Greek, Cyrillic, Armenian, Georgian, fullwidth, ...). The same

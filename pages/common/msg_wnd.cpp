@@ -1,6 +1,7 @@
 #include "pages/common/msg_wnd.h"
 
 #include "platform/skin/label.h"
+#include "platform/skin/resource_manager.h"
 
 namespace quillon::pages {
 
@@ -9,8 +10,21 @@ void CMsgWnd::InitWindow() {
     // the key is the text and the language file supplies the words.
     if (auto* title = m_pm.FindControl("label_title"))
         title->SetText(m_sTitleKey);
-    if (auto* text = m_pm.FindControl("label_string"))
+    auto* text = m_pm.FindControl("label_string");
+    if (text == nullptr)
+        return;
+    if (m_aReplacements.empty()) {
         text->SetText(m_sTextKey);
+        return;
+    }
+    std::string words = skin::CResourceManager::GetInstance()->GetText(m_sTextKey);
+    for (const auto& [placeholder, value] : m_aReplacements) {
+        for (std::size_t at = words.find(placeholder); at != std::string::npos;
+             at = words.find(placeholder, at + value.size()))
+            words.replace(at, placeholder.size(), value);
+    }
+    text->SetTextKey(false);
+    text->SetText(words);
 }
 
 void CMsgWnd::OnClick(skin::TNotifyUI& msg) {
@@ -21,11 +35,12 @@ void CMsgWnd::OnClick(skin::TNotifyUI& msg) {
         Close(skin::IDCANCEL);
 }
 
-int ShowMessageBox(sys::WindowHandle owner, const std::string& titleKey,
-                   const std::string& textKey) {
+int ShowMessageBox(sys::WindowHandle owner, const std::string& titleKey, const std::string& textKey,
+                   std::vector<std::pair<std::string, std::string>> replacements) {
     CMsgWnd box;
     box.m_sTitleKey = titleKey;
     box.m_sTextKey = textKey;
+    box.m_aReplacements = std::move(replacements);
     if (box.Create(owner, "MsgWnd", skin::UI_WNDSTYLE_DIALOG, skin::WS_EX_TOOLWINDOW, 0, 0, 800,
                    800) == 0)
         return 0;

@@ -4,6 +4,8 @@
 // title key and a text key of the language file.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/skin/window_impl_base.h"
 
@@ -13,6 +15,8 @@ class CMsgWnd : public skin::WindowImplBase {
   public:
     std::string m_sTitleKey;
     std::string m_sTextKey;
+    // Placeholders in the message's text and what replaces them ("{detail}").
+    std::vector<std::pair<std::string, std::string>> m_aReplacements;
 
     std::string_view GetWindowClassName() const override { return "MsgWnd"; }
     std::string GetSkinFile() override { return "msg.xml"; }
@@ -24,7 +28,7 @@ class CMsgWnd : public skin::WindowImplBase {
 
 // Shows the box modally over `owner` (0: no owner) and returns 1 for OK, 0 for
 // anything else (cancel, the close button, the window system closing it).
-int ShowMessageBox(sys::WindowHandle owner, const std::string& titleKey,
-                   const std::string& textKey);
+int ShowMessageBox(sys::WindowHandle owner, const std::string& titleKey, const std::string& textKey,
+                   std::vector<std::pair<std::string, std::string>> replacements = {});
 
 }  // namespace quillon::pages

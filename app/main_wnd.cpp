@@ -1,0 +1,648 @@
+#include "app/main_wnd.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <regex>
+
+#include "data/names.h"
+#include "data/profile_file.h"
+#include "data/sensors.h"
+#include "device/firmware_check.h"
+#include "pages/common/msg_wnd.h"
+#include "platform/device_library/pelmont.h"
+#include "platform/skin/backend.h"
+#include "platform/skin/resource_manager.h"
+#include "platform/skin/slider.h"
+#include "platform/system/debug_output.h"
+
+namespace quillon::app {
+
+using namespace quillon::skin;
+
+namespace {
+
+constexpr unsigned kBusyFrameMillis = 40;
+constexpr int kBusyFrameStep = 4;
+constexpr int kTrayMenuLift = 50;
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+constexpr std::array<std::string_view, 8> kMacroMenuItems = {
+    "rename_macro_dir", "import_macro_dir", "export_macro_dir", "export_pw_macro_dir",
+    "rename_macro",     "import_macro",     "export_macro",     "export_pw_macro"};
+constexpr std::array<std::string_view, 8> kGunMenuItems = {
+    "rename_gun_dir", "import_gun_dir", "export_gun_dir", "export_pw_gun_dir",
+    "rename_gun",     "import_gun",     "export_gun",     "export_pw_gun"};
+
+// The hidraw node the device library named in its last error.
+std::string HidrawNodeIn(const std::string& text) {
+    static const std::regex kNode("/dev/hidraw[0-9]+");
+    std::smatch match;
+    return std::regex_search(text, match, kNode) ? match.str() : "/dev/hidraw*";
+}
+
+template <std::size_t N>
+bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view n) { return EqualsIgnoreCase(n, name); });
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices services)
+    : m_paths(std::move(paths)), m_device(device), m_services(std::move(services)) {
+    m_data.programFolder = m_paths.programFolder;
+    m_data.dataRoot = m_paths.dataRoot;
+    m_data.text = [this](std::string_view key) { return Text(key); };
+    AddVirtualWnd(pages::CButtonPage::kVirtualWnd, &m_buttonPage);
+    AddVirtualWnd(pages::CPerformancePage::kVirtualWnd, &m_performancePage);
+    AddVirtualWnd(pages::CLightPage::kVirtualWnd, &m_lightPage);
+    AddVirtualWnd(pages::CMacroPage::kVirtualWnd, &m_macroPage);
+    AddVirtualWnd(pages::CGunPage::kVirtualWnd, &m_gunPage);
+}
+
+CMainWnd::~CMainWnd() {
+    RemoveVirtualWnd(pages::CButtonPage::kVirtualWnd);
+    RemoveVirtualWnd(pages::CPerformancePage::kVirtualWnd);
+    RemoveVirtualWnd(pages::CLightPage::kVirtualWnd);
+    RemoveVirtualWnd(pages::CMacroPage::kVirtualWnd);
+    RemoveVirtualWnd(pages::CGunPage::kVirtualWnd);
+    m_TrayIcon.DeleteTrayIcon();
+    m_pMenu.reset();
+    // The worker finishes the apply it runs (its files are written whole)
+    // before the device and the data it reads go away.
+    m_pWorker.reset();
+}
+
+std::string CMainWnd::Text(std::string_view key) const {
+    return CResourceManager::GetInstance()->GetText(key);
+}
+
+// ---- start-up ---------------------------------------------------------------
+
+void CMainWnd::InitWindow() {
+    m_data.config = ReadAppConfig(m_paths.programFolder);
+    m_data.profiles.defaultProfile = ReadDefaultProfile(m_paths.programFolder);
+
+    const std::string logo = (m_paths.programFolder / "logo.png").string();
+    SetIcon(logo);
+    CResourceManager& texts = *CResourceManager::GetInstance();
+    texts.SetTextQueryInterface(this);
+    const auto language = m_paths.programFolder / "Language" / "lan.xml";
+    if (!texts.LoadLanguage(language.string()))
+        sys::DebugTrace("language file %s cannot be read\n", language.c_str());
+    SetWindowText(Text("mouse_name_text"));
+
+    FindControls();
+    m_TrayIcon.CreateTrayIcon(GetHWND(), logo, Text("mouse_name_text"));
+
+    m_buttonPage.Init(*this, m_data);
+    m_performancePage.Init(*this, m_data);
+    m_lightPage.Init(*this, m_data);
+    m_macroPage.Init(*this, m_data);
+    m_gunPage.Init(*this, m_data);
+
+    LoadProfilesAtStartup();
+
+    m_pWorker = std::make_unique<ApplyWorker>(m_device, GetHWND(), m_services.pointerSettings);
+    m_pWorker->SetAppliedProfile(m_data.profiles.appliedProfile);
+    m_pWorker->Start();
+
+    StartDevice();
+}
+
+void CMainWnd::FindControls() {
+    // Only these are required for the window to work; the rest (min, skin,
+    // setting, logo buttons, tabs) are used by name when they notify.
+    m_pProfileCombo = m_pm.FindControlAs<CComboUI>("profile_combo");
+    m_pProfileName = m_pm.FindControlAs<CEditUI>("edit_profile_name");
+    m_pConfigTab = m_pm.FindControlAs<CTabLayoutUI>("config_tab");
+    m_pMainTab = m_pm.FindControlAs<CTabLayoutUI>("main_tab");
+    m_pRing = m_pm.FindControl("ring_ver");
+    m_pRingBar = m_pm.FindControl("ring_progress");
+    m_pOverlay = m_pm.FindControl("disable_window_ver");
+    m_pMenuButton = m_pm.FindControl("btn_menu_profile");
+    const std::pair<const char*, const void*> required[] = {{"profile_combo", m_pProfileCombo},
+                                                            {"edit_profile_name", m_pProfileName},
+                                                            {"config_tab", m_pConfigTab},
+                                                            {"main_tab", m_pMainTab},
+                                                            {"ring_ver", m_pRing},
+                                                            {"disable_window_ver", m_pOverlay}};
+    for (const auto& [name, control] : required) {
+        if (control == nullptr)
+            sys::DebugTrace("main.xml lacks the control %s\n", name);
+    }
+}
+
+void CMainWnd::LoadProfilesAtStartup() {
+    ProfileSet& set = m_data.profiles;
+    LoadProfileSet(set, m_data.config.sensor, m_data.text, m_paths.dataRoot);
+    LoadMacros(m_data.macros, m_paths.dataRoot);
+    LoadGuns(m_data.guns, m_paths.dataRoot);
+    for (const auto& profile : set.profiles)
+        AppendProfileItem(*profile);
+    // The index was checked by the loader; a notification from this selection
+    // finds it equal to currentProfile and does nothing.
+    if (m_pProfileCombo != nullptr)
+        m_pProfileCombo->SelectItem(static_cast<int>(set.currentProfile), false);
+    if (m_pProfileName != nullptr)
+        m_pProfileName->SetText(NameToUtf8(set.activeProfile().name));
+    m_macroPage.LoadFolders();
+    m_gunPage.LoadFolders();
+    RefreshPages();
+}
+
+void CMainWnd::StartDevice() {
+    FirmwareCheckHooks hooks;
+    // Asked before the window shows, so the box has no owner.
+    hooks.askUpdate = [] {
+        return pages::ShowMessageBox(0, "warning_title_text", "update_fw_text");
+    };
+    hooks.launch = m_services.launchUpdater;
+    const bool bound = m_services.bindDevice && m_services.bindDevice(m_device.library);
+    if (!bound)
+        sys::DebugTrace("the device library cannot be loaded; the mouse counts as absent\n");
+    m_startup = StartBoundDevice(m_device, m_data.config,
+                                 m_data.profiles.activeProfile().distanceOption, GetHWND(), hooks);
+    m_startup.loaded = bound;
+    if (m_startup.endProgram)
+        DestroyWindow();
+}
+
+// ---- notifications ------------------------------------------------------------
+
+void CMainWnd::Notify(TNotifyUI& msg) {
+    if (!msg.sVirtualWnd.empty()) {
+        NotifyPump(msg);
+        return;
+    }
+    const std::string name = msg.pSender != nullptr ? msg.pSender->GetName() : std::string();
+    if (msg.sType == "click") {
+        OnClick(msg);
+    } else if (msg.sType == "selectchanged") {
+        SwitchTab(name);
+    } else if (msg.sType == "itemselect") {
+        if (msg.pSender == m_pProfileCombo && m_pProfileCombo != nullptr)
+            SelectProfile(m_pProfileCombo->GetCurSel());
+    } else if (msg.sType == "killfocus") {
+        if (msg.pSender == m_pProfileName && m_pProfileName != nullptr)
+            RenameProfile();
+    }
+}
+
+void CMainWnd::OnClick(TNotifyUI& msg) {
+    const std::string& name = msg.pSender->GetName();
+    if (name == "min_btn") {
+        Minimize();
+    } else if (name == "exit_btn") {
+        ShowWindow(false);
+    } else if (name == "btn_add_profile") {
+        AddProfile();
+    } else if (name == "btn_delete_profile") {
+        DeleteProfile(static_cast<int>(m_data.profiles.currentProfile));
+    } else if (name == "btn_menu_profile") {
+        OpenProfileMenu();
+    } else if (name == "btn_reset_profile") {
+        ResetProfile();
+    } else if (name == "btn_apply") {
+        RequestApply();
+    } else if (name == "logo_btn") {
+        const std::string site = Text("website_text");
+        if (!site.empty() && m_services.openUrl)
+            m_services.openUrl(site);
+    }
+}
+
+void CMainWnd::SwitchTab(std::string_view option) {
+    struct Tab {
+        std::string_view option;
+        int config;
+        int main;  // -1: unchanged
+    };
+    static constexpr Tab kTabs[] = {{"key_btn", 0, 0},
+                                    {"performance_btn", 0, 1},
+                                    {"light_btn", 0, 2},
+                                    {"macro_btn", 1, -1},
+                                    {"gun_btn", 2, -1}};
+    for (const Tab& tab : kTabs) {
+        if (tab.option != option)
+            continue;
+        if (m_pConfigTab != nullptr)
+            m_pConfigTab->SelectItem(tab.config);
+        if (tab.main >= 0 && m_pMainTab != nullptr)
+            m_pMainTab->SelectItem(tab.main);
+        return;
+    }
+}
+
+// ---- messages -------------------------------------------------------------------
+
+LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam,
+                                      bool& bHandled) {
+    bHandled = true;
+    switch (uMsg) {
+        case UIMSG_MENUCLICK: {
+            bHandled = false;
+            auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
+            if (cmd == nullptr)
+                return 0;
+            const std::string name = cmd->szName;
+            CPaintManagerUI::DeletePtr(cmd);
+            DispatchMenuCommand(name);
+            return 0;
+        }
+        case kHookKeyMessage:
+        case kHookMouseMessage:
+            m_macroPage.OnHookEvent(wParam, lParam);
+            return 0;
+        case pages::kLibraryChangedMessage:
+            m_buttonPage.RefreshAll();
+            return 0;
+        case kDeviceEventMessage:
+            OnDeviceEvent(wParam, lParam);
+            return 0;
+        case kPresenceMessage:
+            OnPresenceMessage(wParam);
+            return 0;
+        case kShowWindowMessage:
+            ShowMainWindow();
+            return 0;
+        case kDpiIndicatorMessage:
+            ShowDpiIndicator(lParam);
+            return 0;
+        case kApplyDoneMessage:
+            OnApplyDone();
+            return 0;
+        case UIMSG_TRAYICON:
+            bHandled = false;
+            if (static_cast<std::uint32_t>(lParam) == WM_LBUTTONUP)
+                ShowMainWindow();
+            else if (static_cast<std::uint32_t>(lParam) == WM_RBUTTONUP)
+                OpenTrayMenu();
+            return 0;
+        case WM_TIMER:
+            bHandled = false;
+            if (wParam == kDpiIndicatorTimer) {
+                EndDpiIndicator();
+            } else if (wParam == kBusyTimer) {
+                if (auto* bar = dynamic_cast<CProgressUI*>(m_pRingBar))
+                    bar->SetValue((bar->GetValue() + kBusyFrameStep) % (bar->GetMaxValue() + 1));
+            }
+            return 0;
+        default:
+            bHandled = false;
+            return 0;
+    }
+}
+
+LRESULT CMainWnd::OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    sys::PostQuitMessage(0);
+    return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
+void CMainWnd::DispatchMenuCommand(const std::string& name) {
+    if (EqualsIgnoreCase(name, "configuration")) {
+        ShowMainWindow();
+    } else if (EqualsIgnoreCase(name, "exit")) {
+        DestroyWindow();
+    } else if (EqualsIgnoreCase(name, "import_profile")) {
+        ImportProfile();
+    } else if (EqualsIgnoreCase(name, "export_profile")) {
+        ExportProfile();
+    } else if (IsOneOf(kMacroMenuItems, name)) {
+        m_macroPage.RunMenuCommand(name);
+    } else if (IsOneOf(kGunMenuItems, name)) {
+        m_gunPage.RunMenuCommand(name);
+    } else {
+        m_buttonPage.AssignFunction(name);
+    }
+}
+
+// ---- the window and applies -----------------------------------------------------
+
+void CMainWnd::ShowMainWindow() {
+    if (m_device.deviceState != kDeviceOpen || m_device.deviceReady != 1) {
+        ShowNoDeviceMessage();
+        return;
+    }
+    if (!IsVisible())
+        ShowWindow(true);
+    if (IsMinimized())
+        Restore();
+    BringToFront();
+}
+
+void CMainWnd::ShowNoDeviceMessage() {
+    if (m_bNoDeviceShowing)
+        return;
+    m_bNoDeviceShowing = true;
+    // A mouse that is there but may not be opened gets the way to fix it.
+    auto status = m_device.library.module.Bind<Pelmont_Status_t>("Pelmont_Status");
+    if (status != nullptr && status() == PELMONT_NO_PERMISSION) {
+        std::string why;
+        if (auto lastError = m_device.library.module.Bind<Pelmont_LastError_t>("Pelmont_LastError"))
+            why = lastError() != nullptr ? lastError() : "";
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "no_permission_device_text",
+                              {{"{node}", HidrawNodeIn(why)}});
+    } else {
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "no_connect_device_text");
+    }
+    m_bNoDeviceShowing = false;
+}
+
+void CMainWnd::RequestApply() {
+    if (!m_pWorker)
+        return;
+    ApplyRequest request;
+    request.snapshot = TakeSnapshot(m_data.profiles);
+    request.config = m_data.config;
+    request.programFolder = m_paths.dataRoot;
+    if (m_pWorker->RequestApply(std::move(request)) == 0)
+        return;
+    ++m_nPendingApplies;
+    SetBusy(true);
+}
+
+void CMainWnd::OnApplyDone() {
+    // The indicator stays while applies are still queued behind this one.
+    if (m_nPendingApplies > 0)
+        --m_nPendingApplies;
+    if (m_nPendingApplies == 0)
+        SetBusy(false);
+}
+
+void CMainWnd::SetBusy(bool busy) {
+    if (m_pRing != nullptr)
+        m_pRing->SetVisible(busy);
+    // The animation runs only while someone can see it.
+    if (busy && m_pRingBar != nullptr)
+        SetTimer(kBusyTimer, kBusyFrameMillis);
+    else
+        KillTimer(kBusyTimer);
+}
+
+void CMainWnd::ShowOverlay(bool show) {
+    if (m_pOverlay != nullptr)
+        m_pOverlay->SetVisible(show);
+}
+
+void CMainWnd::PostLibraryChanged() {
+    PostMessage(pages::kLibraryChangedMessage);
+}
+
+// ---- device messages -------------------------------------------------------------
+
+void CMainWnd::OnPresenceMessage(std::uintptr_t wParam) {
+    ProfileData& active = m_data.ActiveProfile();
+    const DeviceEventResult result = quillon::OnPresenceMessage(m_device, wParam, active);
+    if (result.removed)
+        ShowWindow(false);
+}
+
+void CMainWnd::OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam) {
+    ProfileData& active = m_data.ActiveProfile();
+    const DeviceEventResult result = quillon::OnDeviceEvent(m_device, wParam, lParam, active);
+    if (result.removed)
+        ShowWindow(false);
+    if (result.stage) {
+        m_performancePage.SelectStageButton(*result.stage);
+        PostMessage(kDpiIndicatorMessage, 0, result.indicatorValue);
+    }
+    if (result.reportRate)
+        m_performancePage.SelectReportRateOption(*result.reportRate);
+    if (result.buttonMode)
+        m_buttonPage.ShowSet(*result.buttonMode);
+    if (result.saveProfiles)
+        SaveProfileList();
+}
+
+// ---- DPI indicator ------------------------------------------------------------------
+
+void CMainWnd::ShowDpiIndicator(std::intptr_t value) {
+    const std::string text =
+        "DPI :" + FormatStageDpi(m_data.config.sensor, static_cast<int>(value));
+    KillTimer(kDpiIndicatorTimer);
+    SetTimer(kDpiIndicatorTimer, kDpiIndicatorMillis);
+    if (m_pDpiWnd != nullptr) {
+        m_pDpiWnd->SetDpiText(text);
+        return;
+    }
+    m_pDpiWnd = new CDPIMsg();
+    m_pDpiWnd->m_sText = text;
+    if (m_pDpiWnd->Create(GetHWND(), "", UI_WNDSTYLE_DIALOG, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0,
+                          800, 800) == 0) {
+        delete m_pDpiWnd;
+        m_pDpiWnd = nullptr;
+    }
+}
+
+void CMainWnd::EndDpiIndicator() {
+    KillTimer(kDpiIndicatorTimer);
+    if (m_pDpiWnd == nullptr)
+        return;
+    m_pDpiWnd->Close(0);
+    m_pDpiWnd = nullptr;
+}
+
+// ---- menus ----------------------------------------------------------------------------
+
+void CMainWnd::OpenTrayMenu() {
+    m_pMenu.reset();
+    Point pt = GetBackend().CursorPos();
+    pt.y -= kTrayMenuLift;
+    m_pMenu = std::make_unique<CMenuWnd>();
+    m_pMenu->Init(nullptr, "traymenu.xml", pt, &m_pm, nullptr,
+                  eMenuAlignment_Left | eMenuAlignment_Top);
+    m_pMenu->ResizeMenu();
+}
+
+void CMainWnd::OpenProfileMenu() {
+    m_pMenu.reset();
+    if (m_pMenuButton == nullptr)
+        return;
+    const Rect& window = GetWindowRect();
+    const Rect& button = m_pMenuButton->GetPos();
+    m_pMenu = std::make_unique<CMenuWnd>();
+    m_pMenu->Init(nullptr, "profilemenu.xml",
+                  Point{window.left + button.left, window.top + button.bottom}, &m_pm, nullptr,
+                  eMenuAlignment_Left | eMenuAlignment_Top);
+}
+
+// ---- profiles -------------------------------------------------------------------------
+
+void CMainWnd::RefreshPages() {
+    const ProfileData& active = m_data.ActiveProfile();
+    m_buttonPage.ShowSet(active.buttonMode);
+    for (int slot = 0; slot < static_cast<int>(kButtonSlots); ++slot)
+        m_buttonPage.RefreshLabel(slot);
+    m_performancePage.RefreshFromProfile();
+    m_lightPage.RefreshFromProfile();
+}
+
+void CMainWnd::AppendProfileItem(const ProfileData& profile) {
+    if (m_pProfileCombo == nullptr)
+        return;
+    auto* item = new CListLabelElementUI();
+    item->SetText(NameToUtf8(profile.name));
+    item->SetFixedHeight(25);
+    m_pProfileCombo->Add(item);
+}
+
+void CMainWnd::SelectLastProfileItem() {
+    const int last = static_cast<int>(m_data.profiles.profiles.size()) - 1;
+    if (m_pProfileCombo != nullptr)
+        m_pProfileCombo->SelectItem(last, false);
+    // Without the combo (or when it already showed that item) select directly.
+    if (static_cast<int>(m_data.profiles.currentProfile) != last || m_bForceReload)
+        SelectProfile(last);
+}
+
+bool CMainWnd::SaveProfileList() {
+    const bool saved = SaveProfiles(m_data.profiles, m_paths.dataRoot);
+    if (!saved)
+        sys::DebugTrace("profile.bin cannot be written in %s\n", m_paths.dataRoot.c_str());
+    return saved;
+}
+
+void CMainWnd::SelectProfile(int index) {
+    ProfileSet& set = m_data.profiles;
+    if (index < 0 || index >= static_cast<int>(set.profiles.size()))
+        return;
+    if (index == static_cast<int>(set.currentProfile) && !m_bForceReload)
+        return;
+    m_bForceReload = false;
+    set.currentProfile = static_cast<std::uint32_t>(index);
+    if (m_pProfileName != nullptr)
+        m_pProfileName->SetText(NameToUtf8(set.activeProfile().name));
+    RefreshPages();
+}
+
+std::u16string CMainWnd::UniqueProfileName(std::u16string_view base) const {
+    return UniqueName(base, [this](std::u16string_view candidate) {
+        return ProfileNameExists(m_data.profiles, candidate);
+    });
+}
+
+void CMainWnd::AddProfile() {
+    ProfileSet& set = m_data.profiles;
+    auto profile = std::make_unique<ProfileData>(set.defaultProfile);
+    SetName(profile->name, NextDefaultProfileName(set, m_data.text));
+    AppendProfileItem(*profile);
+    set.profiles.push_back(std::move(profile));
+    SaveProfileList();
+    SelectLastProfileItem();
+}
+
+void CMainWnd::DeleteProfile(int index) {
+    ProfileSet& set = m_data.profiles;
+    const int count = static_cast<int>(set.profiles.size());
+    if (count < 2 || index < 0 || index >= count)
+        return;
+    {
+        pages::OverlayScope overlay(*this);
+        if (pages::ShowMessageBox(GetHWND(), "warning_title_text", "delete_profile_text") != 1)
+            return;
+    }
+    set.profiles.erase(set.profiles.begin() + index);
+    const int next = std::min(index, count - 2);
+    // The index in force moves with the list, so what is saved stays true.
+    if (static_cast<int>(set.currentProfile) >= count - 1 ||
+        static_cast<int>(set.currentProfile) > index)
+        set.currentProfile = static_cast<std::uint32_t>(next);
+    m_bForceReload = true;
+    if (m_pProfileCombo != nullptr) {
+        m_pProfileCombo->RemoveAt(index);
+        m_pProfileCombo->SelectItem(next, false);
+    }
+    if (m_bForceReload)
+        SelectProfile(next);
+    SaveProfileList();
+    SaveCurrentProfileIndex(set, m_paths.dataRoot);
+}
+
+void CMainWnd::RenameProfile() {
+    ProfileData& active = m_data.ActiveProfile();
+    const std::string typed = m_pProfileName->GetText();
+    NameField field{};
+    SetName(field, typed);
+    const std::u16string name(NameView(field));
+    // An empty name, or one another profile has, is refused: the old name
+    // comes back.
+    if (NamesEqualIgnoreCase(active.name, name))
+        return;
+    if (name.empty() || ProfileNameExists(m_data.profiles, name)) {
+        m_pProfileName->SetText(NameToUtf8(active.name));
+        return;
+    }
+    std::memcpy(active.name, field, sizeof field);
+    const int index = static_cast<int>(m_data.profiles.currentProfile);
+    if (m_pProfileCombo != nullptr) {
+        if (CControlUI* item = m_pProfileCombo->GetItemAt(index))
+            item->SetText(NameToUtf8(active.name));
+        m_pProfileCombo->Invalidate();
+    }
+    SaveProfileList();
+}
+
+void CMainWnd::ResetProfile() {
+    {
+        pages::OverlayScope overlay(*this);
+        if (pages::ShowMessageBox(GetHWND(), "warning_title_text", "reset_profile_text") != 1)
+            return;
+    }
+    ProfileData& active = m_data.ActiveProfile();
+    const std::u16string name(NameView(active.name));
+    active = m_data.profiles.defaultProfile;
+    SetName(active.name, name);
+    RefreshPages();
+    RequestApply();
+}
+
+void CMainWnd::ImportProfile() {
+    if (!m_services.chooseFile)
+        return;
+    std::optional<std::filesystem::path> path;
+    {
+        pages::OverlayScope overlay(*this);
+        path = m_services.chooseFile({false, DataFolder(m_paths.dataRoot)});
+    }
+    if (!path)
+        return;
+    std::optional<ProfileData> record = ReadProfileFile(*path);
+    if (!record) {
+        pages::OverlayScope overlay(*this);
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
+        return;
+    }
+    std::u16string base(NameView(record->name));
+    if (base.empty())
+        base = NextDefaultProfileName(m_data.profiles, m_data.text);
+    SetName(record->name, UniqueProfileName(base));
+    auto profile = std::make_unique<ProfileData>(*record);
+    AppendProfileItem(*profile);
+    m_data.profiles.profiles.push_back(std::move(profile));
+    // Written at once: an import that only lived in memory would be lost by
+    // a crash before the next apply.
+    SaveProfileList();
+    SelectLastProfileItem();
+}
+
+void CMainWnd::ExportProfile() {
+    if (!m_services.chooseFile)
+        return;
+    pages::OverlayScope overlay(*this);
+    const auto path = m_services.chooseFile({true, DataFolder(m_paths.dataRoot)});
+    if (!path)
+        return;
+    if (!WriteProfileFile(*path, m_data.ActiveProfile()))
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "export_profile_failed_text");
+}
+
+}  // namespace quillon::app

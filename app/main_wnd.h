@@ -1,0 +1,189 @@
+#pragma once
+// CMainWnd ("main.xml", class "Quillon"): the program's window. Its start-up
+// hook reads the configuration, loads the data files, starts the apply worker
+// and opens the mouse; afterwards it routes notifications to its five pages,
+// switches tabs, runs applies, manages profiles, and answers the messages of
+// the tray icon, the menus, the device library, the input hook and a second
+// start of the program.
+//
+// Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1127 library
+// changed, 1129 DPI indicator, 1280/1281 input hook, 1325 device event, 1326
+// presence, the apply worker's done message, and timers 52 (DPI indicator)
+// and 53 (busy animation).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/dpi_msg.h"
+#include "device/apply_worker.h"
+#include "device/device_library.h"
+#include "device/presence.h"
+#include "pages/buttons/button_page.h"
+#include "pages/common/page_host.h"
+#include "pages/common/program_data.h"
+#include "pages/lighting/light_page.h"
+#include "pages/macros/macro_page.h"
+#include "pages/performance/performance_page.h"
+#include "pages/recoil/gun_page.h"
+#include "platform/skin/container.h"
+#include "platform/skin/edit.h"
+#include "platform/skin/list.h"
+#include "platform/skin/menu.h"
+#include "platform/skin/tray_icon.h"
+#include "platform/skin/window_impl_base.h"
+#include "platform/system/launch.h"
+#include "platform/system/pointer_settings.h"
+
+namespace quillon::app {
+
+inline constexpr std::uint32_t kShowWindowMessage = 1037;
+inline constexpr std::uint32_t kHookKeyMessage = 1280;
+inline constexpr std::uint32_t kHookMouseMessage = 1281;
+inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;
+inline constexpr unsigned kDpiIndicatorMillis = 2000;
+inline constexpr std::uintptr_t kBusyTimer = 53;
+// Window style of the main window (popup, visible, caption, system menu).
+inline constexpr std::uint32_t kMainWindowStyle = 0x96C80000;
+inline constexpr int kMainWindowWidth = 800;
+inline constexpr int kMainWindowHeight = 572;
+
+// What the start-up hook reads and where the user's data lives.
+struct MainWndPaths {
+    std::filesystem::path programFolder;  // Data.ini, logo.png, Language/, Pelmont.so
+    std::filesystem::path dataRoot;       // holds Data/
+};
+
+// A profile file chosen by the user: open (import) or save (export), starting
+// in `startFolder`. None when cancelled.
+struct ProfileFileRequest {
+    bool save = false;
+    std::filesystem::path startFolder;
+};
+
+// The platform pieces the window uses, passed in so tests can stand in.
+struct MainWndServices {
+    // Binds the device library's entry points; false when it cannot be loaded.
+    std::function<bool(DeviceLibrary&)> bindDevice;
+    // Where an apply hands the pointer, wheel and double-click settings.
+    sys::PointerSettings* pointerSettings = nullptr;
+    // Starts the firmware updater.
+    std::function<sys::LaunchResult(const std::filesystem::path&)> launchUpdater;
+    // Opens a web address in the desktop's browser.
+    std::function<void(const std::string&)> openUrl;
+    // Lets the user choose a profile file.
+    std::function<std::optional<std::filesystem::path>(const ProfileFileRequest&)> chooseFile;
+};
+
+class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
+  public:
+    CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices services);
+    ~CMainWnd() override;
+
+    std::string_view GetWindowClassName() const override { return "Quillon"; }
+    unsigned GetClassStyle() const override { return 0x0008; }  // double clicks
+    std::string GetSkinFile() override { return "main.xml"; }
+    void InitWindow() override;
+    void Notify(skin::TNotifyUI& msg) override;
+    void OnClick(skin::TNotifyUI& msg) override;
+    skin::LRESULT HandleCustomMessage(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                                      bool& bHandled) override;
+    skin::LRESULT OnDestroy(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                            bool& bHandled) override;
+    // The object outlives its window; the entry point deletes it.
+    void OnFinalMessage(sys::WindowHandle) override {}
+    skin::CControlUI* CreateControl(std::string_view) override { return nullptr; }
+
+    // pages::IPageHost
+    skin::CPaintManagerUI& PaintManager() override { return m_pm; }
+    sys::WindowHandle OwnerWindow() const override { return GetHWND(); }
+    void ShowOverlay(bool show) override;
+    void PostLibraryChanged() override;
+
+    // Shows the window (or restores it, and brings it to the front) when the
+    // mouse is ready; else the no-device box.
+    void ShowMainWindow();
+    // Queues an apply of the active profile and shows the busy indicator.
+    void RequestApply();
+    void ShowNoDeviceMessage();
+
+    // Profiles.
+    void SelectProfile(int index);
+    void AddProfile();
+    void DeleteProfile(int index);
+    void RenameProfile();
+    void ResetProfile();
+    void ImportProfile();
+    void ExportProfile();
+    void RefreshPages();
+
+    // Menus and the DPI indicator.
+    void OpenTrayMenu();
+    void OpenProfileMenu();
+    void DispatchMenuCommand(const std::string& name);
+    void ShowDpiIndicator(std::intptr_t value);
+    void EndDpiIndicator();
+
+    // Device messages.
+    void OnPresenceMessage(std::uintptr_t wParam);
+    void OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam);
+
+    // For the entry point and tests.
+    pages::ProgramData& Data() { return m_data; }
+    DeviceContext& Device() { return m_device; }
+    const StartupResult& Startup() const { return m_startup; }
+    skin::CTrayIcon& TrayIcon() { return m_TrayIcon; }
+    skin::CMenuWnd* Menu() const { return m_pMenu.get(); }
+    CDPIMsg* DpiWindow() const { return m_pDpiWnd; }
+    bool IsBusy() const { return m_nPendingApplies > 0; }
+
+    pages::CButtonPage m_buttonPage;
+    pages::CPerformancePage m_performancePage;
+    pages::CLightPage m_lightPage;
+    pages::CMacroPage m_macroPage;
+    pages::CGunPage m_gunPage;
+
+  private:
+    void FindControls();
+    void LoadProfilesAtStartup();
+    void StartDevice();
+    void SwitchTab(std::string_view option);
+    void SetBusy(bool busy);
+    void OnApplyDone();
+    void AppendProfileItem(const ProfileData& profile);
+    void SelectLastProfileItem();
+    bool SaveProfileList();
+    std::string Text(std::string_view key) const;
+    // A name not used by another profile: `base`, else base_1, base_2, ...
+    std::u16string UniqueProfileName(std::u16string_view base) const;
+
+    MainWndPaths m_paths;
+    DeviceContext& m_device;
+    MainWndServices m_services;
+    pages::ProgramData m_data;
+    std::unique_ptr<ApplyWorker> m_pWorker;
+    StartupResult m_startup;
+
+    skin::CTrayIcon m_TrayIcon;
+    std::unique_ptr<skin::CMenuWnd> m_pMenu;
+    CDPIMsg* m_pDpiWnd = nullptr;
+    bool m_bForceReload = false;
+    bool m_bNoDeviceShowing = false;
+    int m_nPendingApplies = 0;
+
+    // Controls of main.xml, found once at start-up.
+    skin::CComboUI* m_pProfileCombo = nullptr;
+    skin::CEditUI* m_pProfileName = nullptr;
+    skin::CTabLayoutUI* m_pConfigTab = nullptr;
+    skin::CTabLayoutUI* m_pMainTab = nullptr;
+    skin::CControlUI* m_pRing = nullptr;
+    skin::CControlUI* m_pRingBar = nullptr;
+    skin::CControlUI* m_pOverlay = nullptr;
+    skin::CControlUI* m_pMenuButton = nullptr;
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,66 @@
+#include "data/user_data.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "data/data_files.h"
+#include "platform/system/debug_output.h"
+
+namespace quillon {
+
+namespace {
+
+bool Writable(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// The program folder serves when its Data/ can be written (or made).
+bool ProgramFolderServes(const std::filesystem::path& programFolder) {
+    const std::filesystem::path data = DataFolder(programFolder);
+    std::error_code ec;
+    if (std::filesystem::is_directory(data, ec))
+        return Writable(data);
+    return Writable(programFolder);
+}
+
+std::filesystem::path UserFolder(const UserDataEnvironment& env) {
+    if (!env.xdgDataHome.empty() && std::filesystem::path(env.xdgDataHome).is_absolute())
+        return std::filesystem::path(env.xdgDataHome) / "quillon";
+    if (!env.home.empty())
+        return std::filesystem::path(env.home) / ".local" / "share" / "quillon";
+    return {};
+}
+
+}  // namespace
+
+UserDataEnvironment UserDataEnvironmentFromProcess() {
+    UserDataEnvironment env;
+    if (const char* v = std::getenv("XDG_DATA_HOME"))
+        env.xdgDataHome = v;
+    if (const char* v = std::getenv("HOME"))
+        env.home = v;
+    return env;
+}
+
+std::filesystem::path ChooseDataRoot(const std::filesystem::path& programFolder,
+                                     const UserDataEnvironment& env) {
+    if (ProgramFolderServes(programFolder))
+        return programFolder;
+    const std::filesystem::path root = UserFolder(env);
+    std::error_code ec;
+    if (root.empty() || (std::filesystem::create_directories(DataFolder(root), ec), ec)) {
+        sys::DebugTrace("no folder for the user's data; using %s\n", programFolder.c_str());
+        return programFolder;
+    }
+    const auto shipped = DataFolder(programFolder) / "Default.pbin";
+    const auto seeded = DataFolder(root) / "Default.pbin";
+    if (!std::filesystem::exists(seeded, ec)) {
+        if (auto bytes = ReadWholeFile(shipped))
+            WriteFileAtomically(seeded, *bytes);
+    }
+    return root;
+}
+
+}  // namespace quillon
