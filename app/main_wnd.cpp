@@ -166,6 +166,7 @@ void CMainWnd::StartDevice() {
         return pages::ShowMessageBox(0, "warning_title_text", "update_fw_text");
     };
     hooks.launch = m_services.launchUpdater;
+    hooks.programFolder = m_paths.programFolder;
     const bool bound = m_services.bindDevice && m_services.bindDevice(m_device.library);
     if (!bound)
         sys::DebugTrace("the device library cannot be loaded; the mouse counts as absent\n");

@@ -40,7 +40,7 @@ int CheckFirmwareVersion(DeviceContext& device, const AppConfig& config,
     if (!hooks.askUpdate || hooks.askUpdate() != 1) {
         return 1;
     }
-    const std::filesystem::path updater = UpdaterPath();
+    const std::filesystem::path updater = UpdaterPath(hooks.programFolder);
     const sys::LaunchResult launched =
         hooks.launch ? hooks.launch(updater) : sys::LaunchDetached(updater);
     if (!launched.started) {

@@ -13,8 +13,8 @@
 #include "platform/system/clock.h"
 #include "platform/system/messages.h"
 
-#ifndef QUILLON_PROGRAM_SOURCE_DIR
-#error "QUILLON_PROGRAM_SOURCE_DIR must name the shipped program folder"
+#ifndef QUILLON_TEST_PROGRAM_DIR
+#error "QUILLON_TEST_PROGRAM_DIR must name a program folder (layouts and language file)"
 #endif
 
 namespace quillon::test {
@@ -24,9 +24,9 @@ class ProgramUiTest : public ::testing::Test {
     ProgramUiTest() : m_scope(m_clock) {}
 
     void SetUp() override {
-        skin::CPaintManagerUI::SetResourcePath(std::string(QUILLON_PROGRAM_SOURCE_DIR) + "res/");
+        skin::CPaintManagerUI::SetResourcePath(std::string(QUILLON_TEST_PROGRAM_DIR) + "res/");
         ASSERT_TRUE(skin::CResourceManager::GetInstance()->LoadLanguage(
-            std::string(QUILLON_PROGRAM_SOURCE_DIR) + "Language/lan.xml"));
+            std::string(QUILLON_TEST_PROGRAM_DIR) + "Language/lan.xml"));
         Headless().SetWorkArea(skin::Rect{0, 0, 1920, 1040});
         // A modal loop with nothing left to happen would sleep forever.
         Headless().SetStallHandler([] {
