@@ -19,10 +19,10 @@ struct FirmwareCheckHooks {
     // Asks the user whether to update ("warning_title_text", "update_fw_text");
     // 1 means yes. Unset: the answer is no.
     std::function<int()> askUpdate;
-    // The folder whose Update/ holds the updater; empty: the program folder.
-    std::filesystem::path programFolder;
     // Starts the updater. Unset: sys::LaunchDetached.
     std::function<sys::LaunchResult(const std::filesystem::path&)> launch;
+    // The folder whose Update/ holds the updater; empty: the program folder.
+    std::filesystem::path programFolder;
 };
 
 std::filesystem::path UpdaterPath(const std::filesystem::path& programFolder = {});
