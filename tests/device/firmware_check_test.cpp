@@ -29,7 +29,8 @@ struct Hooks {
                     sys::LaunchResult r;
                     r.started = launchWorks;
                     return r;
-                }};
+                },
+                {}};
     }
 };
 
