@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The program as a user meets it, measured under Xvfb with the simulated mouse:
+#   - start to first frame of the main window (the UI dump is written right
+#     after the first repaint), over several starts;
+#   - resident memory after start with 100 stored profiles, window hidden;
+#   - wake-ups per second while hidden in the tray and while shown and idle
+#     (voluntary context switches of every thread of the process).
+# Prints figures; it is not a test.
+#
+#   bench/app_bench.sh [PROGRAM_FOLDER]     (default: build/program)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+prog=$(realpath "${1:-build/program}")
+runs=${QUILLON_BENCH_RUNS:-10}
+idle=${QUILLON_BENCH_IDLE_SECONDS:-5}
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((100 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break || sleep 0.05
+done
+export DISPLAY=$display PELMONT_DEVICE=sim PELMONT_SIM_STATE=$work/sim.bin
+export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+# A copy of the program folder, so its Data/ can hold the bench's profiles.
+cp -a "$prog" "$work/program"
+rm -rf "$work/program/Data"/{profile.bin,Data.bin,macro.bin,gun.bin}
+app_exe=$work/program/quillon
+
+now_ms() { date +%s%3N; }
+
+# Starts the program; waits until the UI dump exists (first frame painted).
+start() {  # start [args...] -> sets app and first_frame (ms)
+  local dump=$work/dump.json t0
+  rm -f "$dump"
+  t0=$(now_ms)
+  QUILLON_UI_DUMP=$dump "$app_exe" "$@" &
+  app=$!
+  for _ in $(seq 2000); do
+    [ -s "$dump" ] && break
+    sleep 0.002
+  done
+  first_frame=$(( $(now_ms) - t0 ))
+}
+stop() {
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=
+}
+switches() {  # total voluntary + involuntary context switches of all threads
+  local total=0 n
+  for f in /proc/"$app"/task/*/status; do
+    n=$(awk '/ctxt_switches/ {s += $2} END {print s}' "$f" 2>/dev/null || echo 0)
+    total=$((total + n))
+  done
+  echo "$total"
+}
+wakeups() {  # wake-ups per second over $idle seconds
+  local a b
+  a=$(switches)
+  sleep "$idle"
+  b=$(switches)
+  awk -v d=$((b - a)) -v s="$idle" 'BEGIN {printf "%.1f", d / s}'
+}
+
+echo "start to first frame (ms), $runs starts:"
+times=()
+for _ in $(seq "$runs"); do
+  start
+  times+=("$first_frame")
+  stop
+done
+printf '  %s\n' "${times[*]}"
+printf '%s\n' "${times[@]}" | sort -n |
+  awk '{a[NR] = $1} END {printf "  median %d, min %d, max %d\n", a[int((NR + 1) / 2)], a[1], a[NR]}'
+
+# 100 stored profiles.
+"$work/program/quillonctl" --dir "$work/program" default-profile -o "$work/one.pbin" >/dev/null
+for _ in $(seq 100); do cat "$work/one.pbin"; done >"$work/program/Data/profile.bin"
+
+# Hidden: nothing is painted, so there is no dump to wait for.
+QUILLON_UI_DUMP= "$app_exe" --hidden &
+app=$!
+sleep 2
+rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
+echo "resident memory, 100 profiles, window hidden: $((rss / 1024)) MB ($rss kB)"
+echo "wake-ups per second, hidden in the tray: $(wakeups)"
+stop
+
+start
+sleep 1
+echo "wake-ups per second, shown and idle: $(wakeups)"
+stop
