@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "data/names.h"
 
@@ -138,6 +139,37 @@ TEST(Names, FieldComparison) {
     EXPECT_TRUE(NamesEqualIgnoreCase(a, b));
     EXPECT_TRUE(NamesEqualIgnoreCase(a, u"FOLDER Ä"));
     EXPECT_FALSE(NamesEqualIgnoreCase(a, u"FOLDER"));
+}
+
+TEST(Names, UniqueNameCountsOnAndKeepsTheSuffixWhole) {
+    const std::u16string long49(kMaxNameUnits, u'x');
+    struct Case {
+        std::u16string base;
+        std::vector<std::u16string> taken;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"FPS", {}, u"FPS"},
+        {u"FPS", {u"fps"}, u"FPS_1"},
+        {u"FPS", {u"FPS", u"FPS_1"}, u"FPS_2"},
+        // Too long for a field: cut to 49, and cut further so "_1" fits.
+        {long49 + u"yy", {}, long49},
+        {long49, {long49}, std::u16string(kMaxNameUnits - 2, u'x') + u"_1"},
+        // A surrogate pair at the cut is dropped whole.
+        {std::u16string(46, u'x') + u"\U0001F600x",
+         {std::u16string(46, u'x') + u"\U0001F600x"},
+         std::u16string(46, u'x') + u"_1"},
+    };
+    for (const Case& c : cases) {
+        const auto taken = [&](std::u16string_view name) {
+            return std::any_of(c.taken.begin(), c.taken.end(), [&](const std::u16string& t) {
+                return NamesEqualIgnoreCase(t, name);
+            });
+        };
+        const std::u16string name = UniqueName(c.base, taken);
+        EXPECT_EQ(name, c.expected) << Utf16ToUtf8(c.base);
+        EXPECT_LE(name.size(), kMaxNameUnits);
+    }
 }
 
 }  // namespace
