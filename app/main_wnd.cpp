@@ -293,7 +293,10 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
             if (wParam == kDpiIndicatorTimer) {
                 EndDpiIndicator();
             } else if (wParam == kBusyTimer) {
-                if (auto* bar = dynamic_cast<CProgressUI*>(m_pRingBar))
+                // Hidden, nobody sees it move: it must not keep waking the program.
+                if (!IsVisible())
+                    KillTimer(kBusyTimer);
+                else if (auto* bar = dynamic_cast<CProgressUI*>(m_pRingBar))
                     bar->SetValue((bar->GetValue() + kBusyFrameStep) % (bar->GetMaxValue() + 1));
             }
             return 0;
@@ -383,7 +386,7 @@ void CMainWnd::SetBusy(bool busy) {
     if (m_pRing != nullptr)
         m_pRing->SetVisible(busy);
     // The animation runs only while someone can see it.
-    if (busy && m_pRingBar != nullptr)
+    if (busy && m_pRingBar != nullptr && IsVisible())
         SetTimer(kBusyTimer, kBusyFrameMillis);
     else
         KillTimer(kBusyTimer);
