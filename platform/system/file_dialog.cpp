@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -87,16 +88,13 @@ Connection OpenBus(const std::string& address) {
     dbus_threads_init_default();
     DBusError error;
     dbus_error_init(&error);
-    DBusConnection* conn = nullptr;
-    if (address.empty()) {
-        conn = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    } else {
-        conn = dbus_connection_open_private(address.c_str(), &error);
-        if (conn != nullptr && !dbus_bus_register(conn, &error)) {
-            dbus_connection_close(conn);
-            dbus_connection_unref(conn);
-            conn = nullptr;
-        }
+    if (address.empty())
+        return nullptr;  // libdbus would launch a bus of its own
+    DBusConnection* conn = dbus_connection_open_private(address.c_str(), &error);
+    if (conn != nullptr && !dbus_bus_register(conn, &error)) {
+        dbus_connection_close(conn);
+        dbus_connection_unref(conn);
+        conn = nullptr;
     }
     if (conn == nullptr) {
         TraceError("no session bus", error);
@@ -519,6 +517,25 @@ std::optional<std::filesystem::path> FileUriToPath(std::string_view uri) {
 
 // ---- the portal ----
 
+std::string SessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return address;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return {};
+    const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
+    std::error_code ec;
+    if (!std::filesystem::is_socket(socket, ec))
+        return {};
+    char* escaped = dbus_address_escape_value(socket.c_str());
+    if (escaped == nullptr)
+        return {};
+    std::string result = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return result;
+}
+
 PortalFileDialog::PortalFileDialog(std::string busAddress, int replyTimeoutMs)
     : m_sBusAddress(std::move(busAddress)), m_nReplyTimeoutMs(replyTimeoutMs) {}
 
@@ -537,6 +554,8 @@ bool PortalFileDialog::Available() {
 
 FileDialogResult PortalFileDialog::Choose(const FileDialogRequest& request,
                                           const RunLoopUntil& runUntil) {
+    if (m_sBusAddress.empty())
+        return FileDialogResult::Failed();
     auto call = std::make_shared<PortalCall>();
     call->stopFd = eventfd(0, EFD_CLOEXEC);
     if (call->stopFd < 0)

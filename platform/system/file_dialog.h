@@ -96,11 +96,16 @@ class FileDialogBackend {
                                     const RunLoopUntil& runUntil) = 0;
 };
 
+// The session bus the desktop announces: DBUS_SESSION_BUS_ADDRESS, else the
+// user's bus socket $XDG_RUNTIME_DIR/bus when there is one; empty: none.
+std::string SessionBusAddress();
+
 // org.freedesktop.portal.FileChooser (OpenFile / SaveFile) on the session bus.
 class PortalFileDialog final : public FileDialogBackend {
   public:
-    // `busAddress`: the session bus to use (empty: the one libdbus finds);
-    // `replyTimeoutMs`: how long a question to the bus may take.
+    // `busAddress`: the session bus (SessionBusAddress(); empty: there is
+    // none, and no bus is started for us); `replyTimeoutMs`: how long a
+    // question to the bus may take.
     explicit PortalFileDialog(std::string busAddress, int replyTimeoutMs = 5000);
 
     // A session bus is there, the portal's name has an owner (or can be

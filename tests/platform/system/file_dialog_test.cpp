@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +98,79 @@ TEST(FileDialogNames, FileUrisBecomeLocalPaths) {
         if (path) {
             EXPECT_EQ(path->native(), *c.path) << c.uri;
         }
+    }
+}
+
+// ---- the session bus ----
+
+// Sets (or, for nullptr, removes) an environment variable for a scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(FileDialogBus, TheSessionBusIsTheAnnouncedOneOrTheUsersSocket) {
+    const fs::path runtime =
+        fs::temp_directory_path() / ("quillon run,time " + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    {
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/7/bus");
+        ScopedEnv dir("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(SessionBusAddress(), "unix:path=/run/user/7/bus");
+    }
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    {
+        ScopedEnv dir("XDG_RUNTIME_DIR", nullptr);
+        EXPECT_EQ(SessionBusAddress(), "");
+    }
+    ScopedEnv dir("XDG_RUNTIME_DIR", runtime.c_str());
+    EXPECT_EQ(SessionBusAddress(), "") << "no socket there";
+    std::ofstream(runtime / "bus") << "not a socket";
+    EXPECT_EQ(SessionBusAddress(), "");
+    fs::remove(runtime / "bus");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, (runtime / "bus").c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Characters an address may not hold are escaped.
+    EXPECT_EQ(SessionBusAddress(), "unix:path=" + fs::temp_directory_path().string() +
+                                       "/quillon%20run%2ctime%20" + std::to_string(getpid()) +
+                                       "/bus");
+    close(fd);
+    fs::remove_all(runtime);
+    // Without a bus nothing is available, and nothing is started.
+    EXPECT_FALSE(PortalFileDialog("").Available());
+    const RunLoopUntil loop = [](const std::function<bool()>& done) {
+        while (!done()) {
+            if (!ThisThreadQueue().WaitForMessage(GetClock().Now() + 10000))
+                return false;  // a stall guard only
+        }
+        return true;
+    };
+    EXPECT_EQ(PortalFileDialog("").Choose(FileDialogRequest{}, loop).status,
+              FileDialogStatus::kFailed);
+    Message m;
+    while (ThisThreadQueue().Peek(m)) {
     }
 }
 
