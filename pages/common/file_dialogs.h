@@ -13,7 +13,8 @@
 
 namespace quillon::pages {
 
-// The chosen file, or nothing when the user cancelled. A save through the
+// The chosen file, or nothing when the user cancelled. The request's title
+// is the text shown (the caller looks its key up in the language file). A save through the
 // portal gets the default extension appended to a name without one, and a
 // file that the appended name would replace is confirmed first
 // ("file_exists_text"; no asks again).
