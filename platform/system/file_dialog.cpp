@@ -359,6 +359,7 @@ FileDialogResult WaitForPortal(const std::string& address, int timeoutMs,
     if (!dbus_connection_get_unix_fd(conn.get(), &fd))
         return FileDialogResult::Failed();
     std::string handle;  // the request object the portal reported
+    std::string portal;  // the portal's connection: only its answer counts
     using Steady = std::chrono::steady_clock;
     const Steady::time_point replyDeadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
@@ -377,12 +378,18 @@ FileDialogResult WaitForPortal(const std::string& address, int timeoutMs,
                                            DBUS_TYPE_INVALID))
                     return FileDialogResult::Failed();
                 handle = path;
+                if (const char* sender = dbus_message_get_sender(msg.get()))
+                    portal = sender;
                 // Older portals pick their own path.
                 if (handle != expected && !WatchResponses(conn.get(), handle))
                     return FileDialogResult::Failed();
             } else if (dbus_message_is_signal(msg.get(), kRequestInterface, "Response")) {
+                // The portal replies before it answers, and a bus keeps one
+                // sender's messages in order.
                 const char* path = dbus_message_get_path(msg.get());
-                if (path != nullptr && (expected == path || handle == path))
+                const char* sender = dbus_message_get_sender(msg.get());
+                if (path != nullptr && sender != nullptr && !portal.empty() && portal == sender &&
+                    (expected == path || handle == path))
                     return ParseResponse(msg.get());
             } else if (dbus_message_is_signal(msg.get(), DBUS_INTERFACE_LOCAL, "Disconnected")) {
                 return FileDialogResult::Failed();

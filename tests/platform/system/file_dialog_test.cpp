@@ -362,6 +362,21 @@ class FakePortal {
         }
         Respond(sender, handle, m_answer);
     }
+    // Another client of the bus sends the last caller an answer of its own.
+    void Spoof(const std::string& address, const std::string& uri) {
+        std::string sender, handle;
+        {
+            std::lock_guard lock(m_mutex);
+            sender = m_heldSender;
+            handle = m_calls.empty() ? "" : m_calls.back().handle;
+        }
+        DBusConnection* stranger = dbus_connection_open_private(address.c_str(), nullptr);
+        ASSERT_NE(stranger, nullptr);
+        ASSERT_TRUE(dbus_bus_register(stranger, nullptr));
+        SendResponse(stranger, sender, handle, Answer{0, {uri}, false});
+        dbus_connection_close(stranger);
+        dbus_connection_unref(stranger);
+    }
     // Waits (at most ten seconds) until `n` calls came in, or a Close.
     bool WaitForCalls(std::size_t n) {
         std::unique_lock lock(m_mutex);
@@ -448,6 +463,11 @@ class FakePortal {
     }
 
     void Respond(const std::string& sender, const std::string& handle, const Answer& answer) {
+        SendResponse(m_conn, sender, handle, answer);
+    }
+
+    static void SendResponse(DBusConnection* conn, const std::string& sender,
+                             const std::string& handle, const Answer& answer) {
         DBusMessage* signal = dbus_message_new_signal(handle.c_str(), kRequest, "Response");
         dbus_message_set_destination(signal, sender.c_str());
         DBusMessageIter it, results, entry, variant, uris;
@@ -467,7 +487,9 @@ class FakePortal {
         dbus_message_iter_close_container(&entry, &variant);
         dbus_message_iter_close_container(&results, &entry);
         dbus_message_iter_close_container(&it, &results);
-        Reply(signal);
+        dbus_connection_send(conn, signal, nullptr);
+        dbus_message_unref(signal);
+        dbus_connection_flush(conn);
     }
 
     bool m_bFileChooser;
@@ -632,16 +654,18 @@ TEST_F(PortalFileDialogTest, TheCallersLoopRunsWhileTheDialogIsOpenAndIsWokenByT
     PortalFileDialog dialog(m_bus->address);
     portal.AnswerNext({0, {"file:///tmp/late.pbin"}, /*hold=*/true});
     int turnsBeforeAnswer = 0;
-    const FileDialogResult result = dialog.Choose(FileDialogRequest{}, Loop([&](int turn) {
-                                                      // The dialog is up and the loop still turns;
-                                                      // then the user picks.
-                                                      if (turn == 1) {
-                                                          EXPECT_TRUE(portal.WaitForCalls(1));
-                                                          turnsBeforeAnswer = turn;
-                                                          portal.Release();
-                                                      }
-                                                      return true;
-                                                  }));
+    // The dialog is up and the caller's loop turns; another client of the bus
+    // answers (only the portal's answer counts), then the user picks.
+    const auto userPicks = [&](int turn) {
+        if (turn == 1) {
+            EXPECT_TRUE(portal.WaitForCalls(1));
+            turnsBeforeAnswer = turn;
+            portal.Spoof(m_bus->address, "file:///tmp/spoofed.pbin");
+            portal.Release();
+        }
+        return true;
+    };
+    const FileDialogResult result = dialog.Choose(FileDialogRequest{}, Loop(userPicks));
     EXPECT_EQ(turnsBeforeAnswer, 1);
     EXPECT_EQ(result.status, FileDialogStatus::kChosen);
     EXPECT_EQ(result.path, fs::path("/tmp/late.pbin"));
