@@ -14,10 +14,10 @@
 namespace quillon::pages {
 
 // The chosen file, or nothing when the user cancelled. The request's title
-// is the text shown (the caller looks its key up in the language file). A save through the
-// portal gets the default extension appended to a name without one, and a
-// file that the appended name would replace is confirmed first
-// ("file_exists_text"; no asks again).
+// is the text shown (the caller looks its key up in the language file). A
+// save through the portal gets the default extension appended to a name
+// without one, and a file that the appended name would replace is confirmed
+// first ("file_exists_text"; no asks again).
 std::optional<std::filesystem::path> ChooseFile(IPageHost& host,
                                                 const sys::FileDialogRequest& request,
                                                 sys::FileDialogBackend* portal);
