@@ -113,6 +113,10 @@ void CPaintManagerUI::MessageLoop() {
     detail::RunLoop(nullptr);
 }
 
+bool CPaintManagerUI::MessageLoopUntil(const std::function<bool()>& done) {
+    return detail::RunLoop(done);
+}
+
 void CPaintManagerUI::Term() {
     // Windows still alive are torn down. Destroying one takes the windows it
     // owns along, and those may delete themselves: look each up again.

@@ -5,6 +5,7 @@
 // resource settings and the message loop.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,11 @@ class CPaintManagerUI {
     // Runs the calling thread's messages, timers and input until the quit
     // message; destroys closed windows between messages.
     static void MessageLoop();
+    // Runs the loop the same way until `done()` holds (checked between
+    // turns), for a wait on something outside the skin such as the desktop's
+    // file dialog. False when the quit message came first (it is posted again
+    // for a loop outside this one).
+    static bool MessageLoopUntil(const std::function<bool()>& done);
     // Destroys whatever windows are left, releases the library's resources.
     static void Term();
     // Releases a record that the library handed out in a message (the menu
