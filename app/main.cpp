@@ -13,6 +13,7 @@
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/file_dialog.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     services.launchUpdater = [](const std::filesystem::path& updater) {
         return sys::LaunchDetached(updater);
     };
+    // The desktop's file chooser where a portal answers; our own dialog elsewhere.
+    sys::PortalFileDialog portal(sys::SessionBusAddress());
+    services.fileDialogs = &portal;
 
     int status = 0;
     {

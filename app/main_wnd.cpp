@@ -10,6 +10,7 @@
 #include "data/profile_file.h"
 #include "data/sensors.h"
 #include "device/firmware_check.h"
+#include "pages/common/file_dialogs.h"
 #include "pages/common/msg_wnd.h"
 #include "platform/device_library/pelmont.h"
 #include "platform/skin/backend.h"
@@ -609,14 +610,19 @@ void CMainWnd::ResetProfile() {
     RequestApply();
 }
 
+std::optional<std::filesystem::path> CMainWnd::ChooseProfileFile(bool save) {
+    sys::FileDialogRequest request;
+    request.mode = save ? sys::FileDialogMode::kSave : sys::FileDialogMode::kOpen;
+    request.title = Text(save ? "export_profile_text" : "import_profile_text");
+    request.filter = {"Profile Data", {"*.pbin", "*.PBIN"}};
+    request.defaultExtension = save ? kProfileFileExtension : "";
+    request.startFolder = DataFolder(m_paths.dataRoot);
+    request.confirmOverwrite = true;
+    return pages::ChooseFile(*this, request, m_services.fileDialogs);
+}
+
 void CMainWnd::ImportProfile() {
-    if (!m_services.chooseFile)
-        return;
-    std::optional<std::filesystem::path> path;
-    {
-        pages::OverlayScope overlay(*this);
-        path = m_services.chooseFile({false, DataFolder(m_paths.dataRoot)});
-    }
+    const std::optional<std::filesystem::path> path = ChooseProfileFile(false);
     if (!path)
         return;
     std::optional<ProfileData> record = ReadProfileFile(*path);
@@ -639,14 +645,13 @@ void CMainWnd::ImportProfile() {
 }
 
 void CMainWnd::ExportProfile() {
-    if (!m_services.chooseFile)
-        return;
-    pages::OverlayScope overlay(*this);
-    const auto path = m_services.chooseFile({true, DataFolder(m_paths.dataRoot)});
+    const std::optional<std::filesystem::path> path = ChooseProfileFile(true);
     if (!path)
         return;
-    if (!WriteProfileFile(*path, m_data.ActiveProfile()))
+    if (!WriteProfileFile(*path, m_data.ActiveProfile())) {
+        pages::OverlayScope overlay(*this);
         pages::ShowMessageBox(GetHWND(), "warning_title_text", "export_profile_failed_text");
+    }
 }
 
 }  // namespace quillon::app

@@ -36,6 +36,7 @@
 #include "platform/skin/menu.h"
 #include "platform/skin/tray_icon.h"
 #include "platform/skin/window_impl_base.h"
+#include "platform/system/file_dialog.h"
 #include "platform/system/launch.h"
 #include "platform/system/pointer_settings.h"
 
@@ -58,13 +59,6 @@ struct MainWndPaths {
     std::filesystem::path dataRoot;       // holds Data/
 };
 
-// A profile file chosen by the user: open (import) or save (export), starting
-// in `startFolder`. None when cancelled.
-struct ProfileFileRequest {
-    bool save = false;
-    std::filesystem::path startFolder;
-};
-
 // The platform pieces the window uses, passed in so tests can stand in.
 struct MainWndServices {
     // Binds the device library's entry points; false when it cannot be loaded.
@@ -75,8 +69,8 @@ struct MainWndServices {
     std::function<sys::LaunchResult(const std::filesystem::path&)> launchUpdater;
     // Opens a web address in the desktop's browser.
     std::function<void(const std::string&)> openUrl;
-    // Lets the user choose a profile file.
-    std::function<std::optional<std::filesystem::path>(const ProfileFileRequest&)> chooseFile;
+    // The desktop's file chooser; null or unavailable: our own dialog.
+    sys::FileDialogBackend* fileDialogs = nullptr;
 };
 
 class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
@@ -158,6 +152,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     void SelectLastProfileItem();
     bool SaveProfileList();
     std::string Text(std::string_view key) const;
+    std::optional<std::filesystem::path> ChooseProfileFile(bool save);
     // A name not used by another profile: `base`, else base_1, base_2, ...
     std::u16string UniqueProfileName(std::u16string_view base) const;
 

@@ -33,10 +33,7 @@ class MainWndTest : public test::ProgramUiTest {
             return sys::LaunchResult{true, 0, {}};
         };
         services.openUrl = [this](const std::string& url) { opened.push_back(url); };
-        services.chooseFile = [this](const ProfileFileRequest& request) {
-            requests.push_back(request);
-            return chosen;
-        };
+        services.fileDialogs = &dialogs;
     }
 
     void TearDown() override {
@@ -95,6 +92,11 @@ class MainWndTest : public test::ProgramUiTest {
         for (int i = 0; i < n; ++i)
             ASSERT_TRUE(Click(*wnd, "btn_add_profile"));
     }
+    // The user picks `path` in the next file dialog.
+    std::filesystem::path Choose(const std::filesystem::path& path) {
+        dialogs.Answer(sys::FileDialogResult::Chosen(path));
+        return path;
+    }
     std::vector<ProfileData> StoredProfiles() {
         return ParseProfiles(*ReadWholeFile(DataFolder(data.path()) / kProfileFileName));
     }
@@ -106,8 +108,7 @@ class MainWndTest : public test::ProgramUiTest {
     std::unique_ptr<CMainWnd> wnd;
     std::vector<std::filesystem::path> launched;
     std::vector<std::string> opened;
-    std::vector<ProfileFileRequest> requests;
-    std::optional<std::filesystem::path> chosen;
+    sys::ScriptedFileDialog dialogs;
     std::vector<std::string> boxes;
     std::vector<bool> overlayDuringBox;
 };
@@ -413,15 +414,20 @@ TEST_F(MainWndTest, ExportThenImportGivesTheSameRecordUnderAFreeName) {
     wnd->RenameProfile();
     ASSERT_TRUE(skin::ui::SelectItem(*wnd, "profile_combo", 0));
 
-    chosen = data.path() / "fps.pbin";
+    const auto file = Choose(data.path() / "fps.pbin");
     wnd->DispatchMenuCommand("export_profile");
-    ASSERT_EQ(std::filesystem::file_size(*chosen), sizeof(ProfileData));
+    ASSERT_EQ(std::filesystem::file_size(file), sizeof(ProfileData));
+    const auto& requests = dialogs.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].mode, sys::FileDialogMode::kSave);
     EXPECT_EQ(requests[0].startFolder, DataFolder(data.path()));
+    EXPECT_EQ(requests[0].filter.name, "Profile Data");
+    EXPECT_EQ(requests[0].filter.patterns, (std::vector<std::string>{"*.pbin", "*.PBIN"}));
+    EXPECT_EQ(requests[0].defaultExtension, "pbin");
 
+    Choose(file);
     wnd->DispatchMenuCommand("IMPORT_PROFILE");
-    EXPECT_FALSE(requests[1].save);
+    EXPECT_EQ(requests[1].mode, sys::FileDialogMode::kOpen);
     EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"FPS", "FPS_1", "FPS_2"}));
     EXPECT_EQ(ShownName(), "FPS_2");
     EXPECT_EQ(wnd->Data().profiles.currentProfile, 2u);
@@ -438,14 +444,14 @@ TEST_F(MainWndTest, ImportRefusesWhatIsNotAProfileAndAddsNothing) {
     data.Write("short.pbin", std::string(sizeof(ProfileData) - 1, '\x01'));
     std::filesystem::create_directory(data.path() / "folder.pbin");
     for (const char* name : {"short.pbin", "missing.pbin", "folder.pbin"}) {
-        chosen = data.path() / name;
+        Choose(data.path() / name);
         Answer("ok_btn");
         wnd->ImportProfile();
     }
     EXPECT_EQ(boxes, (std::vector<std::string>(3, "import_profile_failed_text")));
     EXPECT_EQ(ProfileNames().size(), 1u);
     // A cancelled dialog does nothing at all.
-    chosen.reset();
+    dialogs.Answer(sys::FileDialogResult::Cancelled());
     wnd->ImportProfile();
     EXPECT_EQ(boxes.size(), 3u);
 }
@@ -455,8 +461,8 @@ TEST_F(MainWndTest, ImportMendsANameWithoutTerminatorAndLongNamesKeepTheirSuffix
     ProfileData record = wnd->Data().ActiveProfile();
     for (char16_t& unit : record.name)
         unit = u'x';
-    chosen = data.path() / "long.pbin";
-    ASSERT_TRUE(WriteProfileFile(*chosen, record));
+    ASSERT_TRUE(WriteProfileFile(Choose(data.path() / "long.pbin"), record));
+    Choose(data.path() / "long.pbin");
     wnd->ImportProfile();
     wnd->ImportProfile();
     const auto names = ProfileNames();
@@ -484,10 +490,10 @@ TEST_F(MainWndTest, TrayAndProfileMenusShareOneMenuObject) {
     EXPECT_EQ(wnd->Menu()->GetWindowRect().left, wnd->GetWindowRect().left + button.left);
     EXPECT_EQ(wnd->Menu()->GetWindowRect().top, wnd->GetWindowRect().top + button.bottom);
 
-    chosen = data.path() / "menu.pbin";
+    const auto file = Choose(data.path() / "menu.pbin");
     ASSERT_TRUE(skin::ui::ChooseMenuItem(*wnd->Menu(), "export_profile"));
     skin::ui::PumpPending();
-    EXPECT_TRUE(std::filesystem::exists(*chosen));
+    EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(skin::CPaintManagerUI::OutstandingRecords(), 0u);
 }
 
