@@ -55,4 +55,26 @@ LaunchResult LaunchDetached(const std::filesystem::path& program,
     return result;
 }
 
+std::filesystem::path FindProgramOnPath(std::string_view name, std::string_view searchPath) {
+    if (name.empty() || name.find('/') != std::string_view::npos) {
+        return {};
+    }
+    while (!searchPath.empty()) {
+        const std::size_t colon = searchPath.find(':');
+        const std::string_view folder = searchPath.substr(0, colon);
+        searchPath =
+            colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
+        if (folder.empty() || folder.front() != '/') {
+            continue;
+        }
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 }  // namespace quillon::sys

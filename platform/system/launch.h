@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillon::sys {
@@ -18,5 +19,11 @@ struct LaunchResult {
 // non-executable program is reported, never a crash or a silent success.
 LaunchResult LaunchDetached(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments = {});
+
+// The first executable file called `name` in the folders of `searchPath` (a
+// PATH value: folders separated by ':'). Empty and relative entries are
+// skipped (never the current folder), and so is a `name` with a '/' in it.
+// An empty path when there is none.
+std::filesystem::path FindProgramOnPath(std::string_view name, std::string_view searchPath);
 
 }  // namespace quillon::sys

@@ -62,5 +62,44 @@ TEST(LaunchTest, MissingOrNonExecutableProgramIsReported) {
     fs::remove_all(folder);
 }
 
+TEST(LaunchTest, ProgramsAreFoundOnlyInAbsoluteSearchFolders) {
+    const fs::path folder = TempFolder("path");
+    const auto make = [&](const fs::path& file, fs::perms perms) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
+        fs::permissions(file, perms);
+    };
+    make(folder / "plain" / "opener", fs::perms::owner_read | fs::perms::owner_write);
+    make(folder / "exec" / "opener", fs::perms::owner_all);
+    fs::create_directories(folder / "dir" / "opener");
+    const std::string plain = (folder / "plain").string();
+    const std::string exec = (folder / "exec").string();
+    const std::string dir = (folder / "dir").string();
+
+    struct Case {
+        std::string name;
+        std::string path;
+        fs::path found;
+    };
+    const Case cases[] = {
+        {"opener", plain + ":" + dir + "::" + exec, folder / "exec" / "opener"},
+        {"opener", exec + ":" + plain, folder / "exec" / "opener"},
+        {"opener", plain + ":" + dir, {}},
+        {"opener", "", {}},
+        {"missing", exec, {}},
+        {"exec/opener", folder.string(), {}},  // names only, never paths
+        {"", exec, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindProgramOnPath(c.name, c.path), c.found) << c.name << " in " << c.path;
+    }
+    // A relative entry would mean the current folder: never searched.
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(FindProgramOnPath("opener", "exec:.:"), fs::path());
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace quillon::sys

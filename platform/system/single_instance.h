@@ -1,0 +1,88 @@
+#pragma once
+// One running program per user. The first start holds a lock file for its
+// whole life; a later start finds the lock taken, asks the first over a local
+// socket to show its window, and ends with exit code 1. No D-Bus needed.
+//
+// The instance folder holds "quillon.lock" (flock; kept on disk, the lock
+// alone decides who is first) and "quillon.sock" (the first's listening
+// socket, there only while it listens; a stale one left by a crash is
+// replaced). The first starts listening only once its window exists
+// (Listen); until then a later start reaches nobody, sends nothing and still
+// learns that it is second.
+//
+// Typical use in the entry point:
+//   SingleInstance instance(DefaultInstanceFolder(runtimeDir, getuid()));
+//   if (instance.GetRole() == SingleInstance::Role::Second) {
+//       instance.NotifyFirst(2000);
+//       return 1;
+//   }
+//   ... create the main window ...
+//   instance.Listen(mainWindowHandle, 1037);
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/system/messages.h"
+
+namespace quillon::sys {
+
+// The folder for the lock and the socket: `runtimeDir` (the value of
+// XDG_RUNTIME_DIR, empty when unset) when it is an absolute path, otherwise
+// the per-user folder "/tmp/quillon-<uid>".
+std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t uid);
+
+class SingleInstance {
+  public:
+    enum class Role {
+        First,   // holds the lock: run, and Listen once the main window exists
+        Second,  // another process holds it: NotifyFirst, then end with exit code 1
+        Failed,  // the folder or the lock file cannot be used (Error() says why);
+                 // the program should run on unguarded rather than not at all
+    };
+
+    // Takes the lock in `folder`, creating the folder with mode 0700 when it is
+    // missing. A folder that is not a real directory owned by this user, or that
+    // others may write to, is refused (Failed): they could replace the socket.
+    explicit SingleInstance(const std::filesystem::path& folder);
+    // Stops the listener, removes the socket file (first only), then releases
+    // the lock, in this order so a successor's fresh socket is never removed.
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    Role GetRole() const { return role_; }
+    // Why the role is Failed or the last Listen / NotifyFirst failed.
+    const std::string& Error() const { return error_; }
+
+    // First only, once: from now on each request of a later start is posted as
+    // `message` (wParam 0, lParam 0) to `window` by a listener thread, exactly
+    // once per request. The listener sleeps in poll() until a connection comes
+    // and ignores (closes) anything but a well-formed request; it never blocks
+    // on a client. False when not first, already listening, or the socket
+    // cannot be made.
+    bool Listen(WindowHandle window, std::uint32_t message);
+
+    // Second only: asks the first to show its window and waits up to
+    // `timeoutMs` real milliseconds for its answer. True once the first has
+    // posted the message; false when it is not listening yet (still starting),
+    // refuses (its window is gone) or does not answer in time.
+    bool NotifyFirst(int timeoutMs);
+
+  private:
+    class Listener;
+
+    void TakeLock(const std::filesystem::path& folder);
+
+    Role role_ = Role::Failed;
+    std::string error_;
+    std::filesystem::path socketPath_;
+    int lockFd_ = -1;
+    std::unique_ptr<Listener> listener_;
+};
+
+}  // namespace quillon::sys

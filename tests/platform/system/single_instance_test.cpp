@@ -1,0 +1,286 @@
+#include "platform/system/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quillon::sys {
+namespace {
+
+namespace fs = std::filesystem;
+using Role = SingleInstance::Role;
+
+constexpr std::uint32_t kShowMessage = 1037;
+constexpr int kAnswerTimeoutMs = 5000;  // only reached when something is broken
+
+// A fresh, not yet existing folder; the instance makes it.
+fs::path InstanceFolder(const char* name) {
+    const fs::path folder = fs::temp_directory_path() /
+                            ("quillon_si_" + std::string(name) + "_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    return folder;
+}
+
+std::vector<Message> Drain(MessageQueue& queue) {
+    std::vector<Message> messages;
+    Message m;
+    while (queue.Peek(m)) {
+        messages.push_back(m);
+    }
+    return messages;
+}
+
+// A raw client of the instance socket, for requests no well-behaved start sends.
+int Connect(const fs::path& folder) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (folder / "quillon.sock").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
+        << std::strerror(errno);
+    return fd;
+}
+
+// Waits until the listener closes the client's connection; what it sent back.
+std::string AnswerUntilClosed(int fd) {
+    std::string answer;
+    char buffer[64];
+    while (true) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, kAnswerTimeoutMs) != 1) {
+            ADD_FAILURE() << "the listener kept a connection open";
+            break;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST(SingleInstance, FolderIsTheRuntimeDirElseAPerUserTemporaryFolder) {
+    struct Case {
+        const char* runtimeDir;
+        uid_t uid;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/run/user/1000", 1000, "/run/user/1000"},
+        {"", 1000, "/tmp/quillon-1000"},
+        {"relative/run", 42, "/tmp/quillon-42"},  // only an absolute path counts
+        {"/run/user/0", 0, "/run/user/0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DefaultInstanceFolder(c.runtimeDir, c.uid), fs::path(c.folder)) << c.runtimeDir;
+    }
+}
+
+TEST(SingleInstance, EachLaterStartPostsExactlyOnceOnceTheFirstListens) {
+    const fs::path folder = InstanceFolder("posts");
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    {
+        SingleInstance first(folder);
+        ASSERT_EQ(first.GetRole(), Role::First) << first.Error();
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        // Still starting: no window yet, so a later start sends nothing but is second.
+        SingleInstance early(folder);
+        EXPECT_EQ(early.GetRole(), Role::Second);
+        EXPECT_FALSE(early.NotifyFirst(kAnswerTimeoutMs));
+        EXPECT_TRUE(Drain(queue).empty());
+
+        ASSERT_TRUE(first.Listen(window, kShowMessage)) << first.Error();
+        EXPECT_FALSE(first.Listen(window, kShowMessage));  // once only
+        for (int start = 0; start < 3; ++start) {
+            SingleInstance later(folder);
+            ASSERT_EQ(later.GetRole(), Role::Second);
+            EXPECT_FALSE(later.Listen(window, kShowMessage));
+            ASSERT_TRUE(later.NotifyFirst(kAnswerTimeoutMs)) << later.Error();
+            const std::vector<Message> posted = Drain(queue);
+            ASSERT_EQ(posted.size(), 1u) << "start " << start;
+            EXPECT_EQ(posted[0].window, window);
+            EXPECT_EQ(posted[0].message, kShowMessage);
+            EXPECT_EQ(posted[0].wParam, 0u);
+            EXPECT_EQ(posted[0].lParam, 0);
+        }
+
+        // The window is gone: the request is refused, nothing is queued.
+        UnregisterWindowHandle(window);
+        SingleInstance late(folder);
+        EXPECT_FALSE(late.NotifyFirst(kAnswerTimeoutMs));
+        EXPECT_NE(late.Error().find("no window"), std::string::npos) << late.Error();
+    }
+    // The first has ended: its socket is gone and the next start is first.
+    EXPECT_FALSE(fs::exists(folder / "quillon.sock"));
+    SingleInstance next(folder);
+    EXPECT_EQ(next.GetRole(), Role::First);
+    fs::remove_all(folder);
+}
+
+TEST(SingleInstance, TheLockAloneDecidesWhoIsFirstOverStaleFiles) {
+    const fs::path folder = InstanceFolder("stale");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // What a crashed first leaves: its lock file and a socket no one listens on.
+    std::ofstream(folder / "quillon.lock") << "";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder / "quillon.sock").string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(fs::exists(folder / "quillon.sock"));
+
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    SingleInstance first(folder);
+    ASSERT_EQ(first.GetRole(), Role::First) << first.Error();
+    EXPECT_FALSE(fs::exists(folder / "quillon.sock"));
+    SingleInstance second(folder);
+    EXPECT_EQ(second.GetRole(), Role::Second);
+    EXPECT_FALSE(second.NotifyFirst(kAnswerTimeoutMs));
+    ASSERT_TRUE(first.Listen(window, kShowMessage)) << first.Error();
+    EXPECT_TRUE(second.NotifyFirst(kAnswerTimeoutMs)) << second.Error();
+    EXPECT_EQ(Drain(queue).size(), 1u);
+    UnregisterWindowHandle(window);
+    fs::remove_all(folder);
+}
+
+TEST(SingleInstance, FoldersOthersCouldTamperWithAreRefused) {
+    const fs::path base = InstanceFolder("refused");
+    ASSERT_TRUE(fs::create_directories(base / "good"));
+    fs::permissions(base / "good", fs::perms::owner_all);
+    ASSERT_TRUE(fs::create_directories(base / "open"));
+    fs::permissions(base / "open", fs::perms::all);
+    fs::create_directory_symlink(base / "good", base / "link");
+    std::ofstream(base / "file") << "x";
+
+    for (const char* name : {"open", "link", "file"}) {
+        SingleInstance instance(base / name);
+        EXPECT_EQ(instance.GetRole(), Role::Failed) << name;
+        EXPECT_NE(instance.Error().find(name), std::string::npos) << instance.Error();
+        EXPECT_FALSE(instance.Listen(0x10, kShowMessage));
+        EXPECT_FALSE(instance.NotifyFirst(0));
+        EXPECT_FALSE(fs::exists(base / name / "quillon.lock")) << name;
+    }
+    fs::remove_all(base);
+}
+
+TEST(SingleInstance, MalformedAndSilentClientsNeitherPostNorBlockTheListener) {
+    const fs::path folder = InstanceFolder("hostile");
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    auto first = std::make_unique<SingleInstance>(folder);
+    ASSERT_EQ(first->GetRole(), Role::First);
+    ASSERT_TRUE(first->Listen(window, kShowMessage));
+
+    const std::string junk(100000, 'x');
+    const std::string malformed[] = {
+        "hello\n",
+        "quillon show",                  // cut short, then closed
+        "quillon show\nquillon show\n",  // more than one request
+        "QUILLON SHOW\n",
+        std::string("quillon\0show\n", 13),
+        junk,
+    };
+    for (const std::string& request : malformed) {
+        const int fd = Connect(folder);
+        (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        if (request == "quillon show") {
+            ::shutdown(fd, SHUT_WR);
+        }
+        EXPECT_EQ(AnswerUntilClosed(fd), "") << request.substr(0, 30);
+    }
+    EXPECT_TRUE(Drain(queue).empty());
+
+    // Clients that connect and never write: the listener keeps eight waiting
+    // and lets the oldest go as newer ones come.
+    std::vector<int> silent;
+    for (int i = 0; i < 12; ++i) {
+        silent.push_back(Connect(folder));
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(AnswerUntilClosed(silent[i]), "");
+    }
+
+    // A well-formed request still gets through, once.
+    SingleInstance second(folder);
+    ASSERT_TRUE(second.NotifyFirst(kAnswerTimeoutMs)) << second.Error();
+    EXPECT_EQ(Drain(queue).size(), 1u);
+    const int raw = Connect(folder);
+    ASSERT_EQ(::send(raw, "quillon show\n", 13, MSG_NOSIGNAL), 13);
+    EXPECT_EQ(AnswerUntilClosed(raw), "ok\n");
+    EXPECT_EQ(Drain(queue).size(), 1u);
+
+    // Ending the first closes the silent clients it still kept.
+    first.reset();
+    for (std::size_t i = 4; i < silent.size(); ++i) {
+        EXPECT_EQ(AnswerUntilClosed(silent[i]), "");
+    }
+    EXPECT_TRUE(Drain(queue).empty());
+    UnregisterWindowHandle(window);
+    fs::remove_all(folder);
+}
+
+// Runs the probe (a minimal entry point) on `folder`; its exit code.
+int RunProbe(const fs::path& folder) {
+    std::string program = QUILLON_SINGLE_INSTANCE_PROBE;
+    std::string argument = folder.string();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SingleInstance, ASecondProcessEndsWithOneAndTheFirstGetsOnePost) {
+    const fs::path folder = InstanceFolder("process");
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    {
+        SingleInstance first(folder);
+        ASSERT_EQ(first.GetRole(), Role::First);
+        EXPECT_EQ(RunProbe(folder), 1);  // the first is still starting
+        EXPECT_TRUE(Drain(queue).empty());
+        ASSERT_TRUE(first.Listen(window, kShowMessage));
+        for (int start = 0; start < 2; ++start) {
+            EXPECT_EQ(RunProbe(folder), 1);
+            const std::vector<Message> posted = Drain(queue);
+            ASSERT_EQ(posted.size(), 1u) << "start " << start;
+            EXPECT_EQ(posted[0].message, kShowMessage);
+        }
+    }
+    EXPECT_EQ(RunProbe(folder), 0);  // no one holds the lock any more
+    EXPECT_TRUE(Drain(queue).empty());
+    UnregisterWindowHandle(window);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace quillon::sys
