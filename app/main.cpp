@@ -1,10 +1,15 @@
 // quillon: the configurator. Any argument starts it hidden in the tray (the
 // autostart entry passes one).
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_wnd.h"
 #include "data/user_data.h"
@@ -12,10 +17,14 @@
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
+#include "platform/system/shell_open.h"
+#include "platform/system/single_instance.h"
 
 using namespace quillon;
 
@@ -25,6 +34,20 @@ int main(int argc, char** argv) {
         commandLineLength += std::strlen(argv[i]) + (i > 1 ? 1 : 0);
     const bool startHidden = commandLineLength > 0 || argc > 1;
     sys::DebugTrace("ilen = %d\r\n", static_cast<int>(commandLineLength));
+
+    // One program per user: a second start shows the first one's window.
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    auto instance = std::make_unique<sys::SingleInstance>(
+        sys::DefaultInstanceFolder(runtimeDir != nullptr ? runtimeDir : "", ::getuid()));
+    if (instance->GetRole() == sys::SingleInstance::Role::Failed)
+        instance =
+            std::make_unique<sys::SingleInstance>(sys::DefaultInstanceFolder("", ::getuid()));
+    if (instance->GetRole() == sys::SingleInstance::Role::Second) {
+        instance->NotifyFirst(2000);
+        return 1;
+    }
+    if (instance->GetRole() == sys::SingleInstance::Role::Failed)
+        sys::DebugTrace("single instance: %s; running without it\n", instance->Error().c_str());
 
     const std::filesystem::path programFolder = sys::ProgramFolder();
     app::MainWndPaths paths{programFolder,
@@ -41,12 +64,22 @@ int main(int argc, char** argv) {
     skin::CPaintManagerUI::SetResourcePath((programFolder / "res").string());
     skin::CResourceManager::GetInstance()->LoadResource("main.xml");
 
-    sys::RecordingPointerSettings pointerSettings;
+    const std::vector<std::string> environment = sys::EnvironmentEntries(environ);
+    sys::ProcessRunner runner(environment);
+    sys::DesktopPointerSettings pointerSettings = sys::MakeDesktopPointerSettings(
+        sys::DesktopEnvironmentFrom(environment), runner, sys::ReportToDebugOutput);
+    const char* path = std::getenv("PATH");
+    sys::DesktopShellOpener opener(sys::FindProgramOnPath("xdg-open", path != nullptr ? path : ""));
+
     app::MainWndServices services;
     services.bindDevice = [&programFolder](DeviceLibrary& library) {
         return BindDeviceLibrary(library, programFolder);
     };
-    services.pointerSettings = &pointerSettings;
+    services.pointerSettings = pointerSettings.settings.get();
+    services.openUrl = [&opener](const std::string& url) {
+        if (const sys::LaunchResult r = opener.Open(url); !r.started)
+            sys::DebugTrace("cannot open %s: %s\n", url.c_str(), r.message.c_str());
+    };
     services.launchUpdater = [](const std::filesystem::path& updater) {
         return sys::LaunchDetached(updater);
     };
@@ -68,6 +101,8 @@ int main(int argc, char** argv) {
             window.CenterWindow();
             if (device.deviceState != kDeviceOpen || startHidden || device.deviceReady != 1)
                 window.ShowWindow(false);
+            if (instance->GetRole() == sys::SingleInstance::Role::First)
+                instance->Listen(window.GetHWND(), app::kShowWindowMessage);
             skin::CPaintManagerUI::MessageLoop();
         }
     }
