@@ -10,7 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libpugixml-dev
   libhidapi-dev libudev-dev
   libxkbcommon-dev xkb-data
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   libdbus-1-dev dbus-daemon
   libxcb1-dev libxcb-xinput-dev libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth imagemagick xdotool x11-utils xdg-utils

@@ -54,8 +54,15 @@
 // else $XDG_STATE_HOME/quillon/sim-mouse.bin, else
 // ~/.local/state/quillon/sim-mouse.bin; written atomically shortly after a
 // change, and at once on Sim_Flush, on closing a channel and on unload.
-// PELMONT_SIM_PRESENT=0 starts it unplugged; PELMONT_SIM_VERSION=H.L (decimal)
-// makes it answer that firmware version (and keeps it, like Sim_SetVersion).
+// The file also remembers whether the mouse was left plugged in; it starts so
+// unless PELMONT_SIM_PRESENT says otherwise (0 unplugged, anything else
+// plugged in). PELMONT_SIM_VERSION=H.L (decimal) makes it answer that
+// firmware version (and keeps it, like Sim_SetVersion).
+//
+// While Open_DevMonitor is in force the simulated mouse also takes requests
+// from other processes on the same state file (quillonctl sim ...), run as
+// the Sim_* calls below and posting their events to the monitor's window;
+// see sim_control.h.
 
 #include <cstdint>
 

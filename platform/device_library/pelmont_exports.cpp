@@ -32,7 +32,12 @@ std::unique_ptr<Backend> MakeBackend() {
 }
 
 __attribute__((constructor)) void Load() {
-    g_anchor.Set(new Library(MakeBackend(), g_gateClock));
+    auto* library = new Library(MakeBackend(), g_gateClock);
+    if (SimBackend* sim = library->backend().AsSim()) {
+        // A reset asked for by another process clears the log as well.
+        sim->SetResetHook([library] { library->log().Clear(); });
+    }
+    g_anchor.Set(library);
 }
 
 __attribute__((destructor)) void Unload() {
@@ -178,13 +183,8 @@ int Sim_SetVersion(unsigned high, unsigned low) {
 }
 
 int Sim_Reset() {
-    return Call(0, [](Library& l) {
-        SimBackend* sim = l.backend().AsSim();
-        if (sim == nullptr) {
-            return 0;
-        }
-        sim->Reset();
-        l.log().Clear();
+    return CallSim([](SimBackend& sim) {
+        sim.Reset();  // its hook clears the call log
         return 1;
     });
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/device_library/sim_control.h"
 #include "platform/system/debug_output.h"
 
 namespace quillon::pelmont {
@@ -92,6 +93,7 @@ SimOptions SimOptionsFromEnvironment() {
     if (const char* present = Env("PELMONT_SIM_PRESENT")) {
         options.plugged = std::strcmp(present, "0") != 0;
     }
+    options.serve = true;
     if (const char* version = Env("PELMONT_SIM_VERSION")) {
         unsigned high = 0;
         unsigned low = 0;
@@ -107,10 +109,15 @@ SimOptions SimOptionsFromEnvironment() {
 }
 
 SimBackend::SimBackend(SimOptions options)
-    : statePath_(std::move(options.statePath)), flushQuiet_(options.flushQuietMillis) {
+    : statePath_(std::move(options.statePath)),
+      flushQuiet_(options.flushQuietMillis),
+      serve_(options.serve) {
     std::lock_guard lock(mutex_);
-    LoadLocked();
-    firmware_.state().plugged = options.plugged ? 1 : 0;
+    firmware_.state().plugged = 1;  // unless the state file says otherwise
+    LoadLocked(true);
+    if (options.plugged) {
+        firmware_.state().plugged = *options.plugged ? 1 : 0;
+    }
     if (options.versionHigh >= 0) {
         firmware_.state().versionHigh = static_cast<std::uint8_t>(options.versionHigh);
         firmware_.state().versionLow = static_cast<std::uint8_t>(options.versionLow);
@@ -123,6 +130,7 @@ SimBackend::~SimBackend() {
 }
 
 void SimBackend::Shutdown() {
+    StopServing();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -134,18 +142,48 @@ void SimBackend::Shutdown() {
     Flush();
 }
 
-void SimBackend::LoadLocked() {
+void SimBackend::LoadLocked(bool takePlug) {
+    const std::uint8_t plugged = firmware_.state().plugged;
     firmware_.FactoryReset();
-    if (statePath_.empty()) {
+    if (!statePath_.empty()) {
+        // One byte more than an image: a longer file is refused, not cut to size.
+        const auto image = ReadFile(statePath_, SimFirmware::kImageSize + 1);
+        if (image && !firmware_.LoadSettings(*image)) {
+            lastError_ = "the simulated mouse's state file " + statePath_.string() +
+                         " is not one; factory settings instead";
+            sys::DebugTrace("Pelmont: %s\r\n", lastError_.c_str());
+        }
+    }
+    if (!takePlug) {
+        firmware_.state().plugged = plugged;
+    }
+}
+
+void SimBackend::ReloadIfClean() {
+    std::lock_guard fileLock(fileMutex_);
+    std::lock_guard lock(mutex_);
+    if (dirty_ || statePath_.empty()) {
         return;
     }
-    // One byte more than an image: a longer file is refused, not cut to size.
+    // Only a file that differs: reading it drops a block half received.
     const auto image = ReadFile(statePath_, SimFirmware::kImageSize + 1);
-    if (image && !firmware_.LoadSettings(*image)) {
-        lastError_ = "the simulated mouse's state file " + statePath_.string() +
-                     " is not one; factory settings instead";
-        sys::DebugTrace("Pelmont: %s\r\n", lastError_.c_str());
+    if (image && *image != firmware_.SaveSettings()) {
+        LoadLocked(false);
     }
+}
+
+void SimBackend::StopServing() {
+    std::unique_ptr<SimControlServer> server;
+    {
+        std::lock_guard lock(serverMutex_);
+        server = std::move(server_);
+    }
+    server.reset();  // waits for a request being answered, which may need mutex_
+}
+
+bool SimBackend::Serving() const {
+    std::lock_guard lock(serverMutex_);
+    return server_ != nullptr && server_->Serving();
 }
 
 void SimBackend::MarkDirtyLocked() {
@@ -215,13 +253,26 @@ void SimBackend::SetIds(std::uint16_t, std::uint16_t) {
 }
 
 bool SimBackend::OpenMonitor(const MonitorTarget& target) {
-    std::lock_guard lock(mutex_);
-    target_ = target;
-    firmware_.state().monitorOpen = 1;
+    {
+        std::lock_guard lock(mutex_);
+        target_ = target;
+        firmware_.state().monitorOpen = 1;
+    }
+    // The program watching the mouse is where other processes' presses go.
+    if (serve_ && !statePath_.empty()) {
+        std::lock_guard lock(serverMutex_);
+        if (server_ == nullptr) {
+            server_ = std::make_unique<SimControlServer>(
+                statePath_,
+                [this](std::string_view request) { return RunSimRequest(*this, request); },
+                [this] { ReloadIfClean(); });
+        }
+    }
     return true;
 }
 
 bool SimBackend::CloseMonitor() {
+    StopServing();
     std::lock_guard lock(mutex_);
     target_ = MonitorTarget{};
     firmware_.state().monitorOpen = 0;
@@ -387,6 +438,7 @@ bool SimBackend::Unplug() {
         s.featureOpen = 0;
         s.reportOpen = 0;
         inputReports_.clear();
+        MarkDirtyLocked();  // the next program finds it unplugged too
     }
     Flush();
     Post(&MonitorTarget::presenceMessage, 0, 0);
@@ -401,6 +453,7 @@ bool SimBackend::Plug() {
             return false;
         }
         s.plugged = 1;
+        MarkDirtyLocked();
     }
     Post(&MonitorTarget::presenceMessage, 1, 0);
     return true;
@@ -434,6 +487,9 @@ void SimBackend::Reset() {
         MarkDirtyLocked();
     }
     Flush();
+    if (resetHook_) {
+        resetHook_();
+    }
     if (wasUnplugged) {
         Post(&MonitorTarget::presenceMessage, 1, 0);
     }
@@ -443,7 +499,7 @@ void SimBackend::Reload() {
     std::lock_guard fileLock(fileMutex_);  // not while a write is under way
     std::lock_guard lock(mutex_);
     dirty_ = false;
-    LoadLocked();
+    LoadLocked(false);
 }
 
 }  // namespace quillon::pelmont

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,9 +21,16 @@
 
 namespace quillon::pelmont {
 
+class SimControlServer;
+
 struct SimOptions {
     std::filesystem::path statePath;  // empty: settings live in memory only
-    bool plugged = true;
+    // Plugged in or not at start; nullopt: as the state file left it
+    // (plugged in when there is none).
+    std::optional<bool> plugged;
+    // Serve requests of other processes on the state file while the device
+    // monitor is open (sim_control.h).
+    bool serve = false;
     // A firmware version to flash at start (PELMONT_SIM_VERSION).
     int versionHigh = -1;
     int versionLow = -1;
@@ -30,7 +40,7 @@ struct SimOptions {
 };
 
 // Reads PELMONT_SIM_STATE, XDG_STATE_HOME, HOME, PELMONT_SIM_PRESENT and
-// PELMONT_SIM_VERSION.
+// PELMONT_SIM_VERSION; serves other processes.
 SimOptions SimOptionsFromEnvironment();
 
 class SimBackend final : public Backend {
@@ -64,6 +74,10 @@ class SimBackend final : public Backend {
     void Reset();
     void Reload();
     bool Flush();
+    // Runs after every Reset (the library clears its call log).
+    void SetResetHook(std::function<void()> hook) { resetHook_ = std::move(hook); }
+    // True while this mouse serves other processes' requests.
+    bool Serving() const;
 
   private:
     enum class Kind { kSet, kGet, kWrite };
@@ -72,12 +86,22 @@ class SimBackend final : public Backend {
     bool Transfer(Kind kind, Apply&& apply);
     bool Press(MouseEvent (SimFirmware::*press)());
     void Post(std::uint32_t MonitorTarget::*message, std::uintptr_t wParam, std::intptr_t lParam);
-    void LoadLocked();
+    // Reads the state file; `takePlug`: also whether the mouse is plugged in
+    // (at start only: later it is the simulation's own state).
+    void LoadLocked(bool takePlug);
+    // Another process may have changed the state file before this one began
+    // to serve it: read it again unless changes of ours wait to be written.
+    void ReloadIfClean();
+    void StopServing();
     void MarkDirtyLocked();
     void FlushLoop();
 
     const std::filesystem::path statePath_;
     const std::chrono::milliseconds flushQuiet_;
+    const bool serve_;
+    std::function<void()> resetHook_;
+    mutable std::mutex serverMutex_;  // never taken with mutex_ or fileMutex_ held
+    std::unique_ptr<SimControlServer> server_;
     mutable std::mutex mutex_;
     SimFirmware firmware_;
     MonitorTarget target_;

@@ -10,7 +10,9 @@ namespace quillon::pelmont {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'Q', 'S', 'I', 'M'};
-constexpr std::uint8_t kImageVersion = 1;
+// Version 2 adds whether the mouse is plugged in, after the settings.
+constexpr std::uint8_t kImageVersion = 2;
+constexpr std::uint8_t kFirstImageVersion = 1;
 
 // The settings part of the state, in file order.
 struct Field {
@@ -43,9 +45,11 @@ constexpr std::size_t SettingsSize() {
     return n;
 }
 
+constexpr std::size_t kFirstImageSize = sizeof kMagic + 1 + SettingsSize();
+
 }  // namespace
 
-const std::size_t SimFirmware::kImageSize = sizeof kMagic + 1 + SettingsSize();
+const std::size_t SimFirmware::kImageSize = kFirstImageSize + 1;
 
 void SimFirmware::FactoryReset() {
     PelmontSimState& s = state_;
@@ -242,13 +246,18 @@ std::vector<std::uint8_t> SimFirmware::SaveSettings() const {
     for (const Field& f : kSettings) {
         image.insert(image.end(), base + f.offset, base + f.offset + f.size);
     }
+    image.push_back(state_.plugged != 0 ? 1 : 0);
     return image;
 }
 
 bool SimFirmware::LoadSettings(const std::vector<std::uint8_t>& image) {
-    if (image.size() != kImageSize ||
-        !std::equal(std::begin(kMagic), std::end(kMagic), image.begin()) ||
-        image[sizeof kMagic] != kImageVersion) {
+    if (image.size() < kFirstImageSize ||
+        !std::equal(std::begin(kMagic), std::end(kMagic), image.begin())) {
+        return false;
+    }
+    const std::uint8_t version = image[sizeof kMagic];
+    const bool withPlug = version == kImageVersion && image.size() == kImageSize;
+    if (!withPlug && !(version == kFirstImageVersion && image.size() == kFirstImageSize)) {
         return false;
     }
     auto* base = reinterpret_cast<std::uint8_t*>(&state_);
@@ -256,6 +265,9 @@ bool SimFirmware::LoadSettings(const std::vector<std::uint8_t>& image) {
     for (const Field& f : kSettings) {
         std::memcpy(base + f.offset, image.data() + at, f.size);
         at += f.size;
+    }
+    if (withPlug) {
+        state_.plugged = image[at] != 0 ? 1 : 0;
     }
     block_.reset();
     pendingReply_ = 0;

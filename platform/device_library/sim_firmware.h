@@ -35,11 +35,13 @@ class SimFirmware {
     MouseEvent PressRate();
     MouseEvent PressMode();
 
-    // Bytes of a state file image.
+    // Bytes of a state file image (the largest kind it reads).
     static const std::size_t kImageSize;
 
-    // The settings as the state file stores them, and back. Load refuses
-    // anything that is not such an image and keeps the settings then.
+    // The settings and whether the mouse is plugged in, as the state file
+    // stores them, and back. Load also reads the older image without the
+    // plug (leaving it as it is); it refuses anything else and keeps the
+    // settings then.
     std::vector<std::uint8_t> SaveSettings() const;
     bool LoadSettings(const std::vector<std::uint8_t>& image);
 

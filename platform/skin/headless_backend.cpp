@@ -203,6 +203,9 @@ void HeadlessTrayIcon::Click(std::uint32_t mouseMessage) const {
 
 // ---- HeadlessBackend ----
 
+HeadlessBackend::HeadlessBackend(std::filesystem::path uiDumpFile)
+    : m_pUiDump(uiDumpFile.empty() ? nullptr : std::make_unique<CUiDump>(std::move(uiDumpFile))) {}
+
 std::unique_ptr<INativeWindow> HeadlessBackend::CreateNativeWindow(
     const NativeWindowParams& params) {
     return std::make_unique<HeadlessWindow>(*this, params);
@@ -224,6 +227,7 @@ void HeadlessBackend::WaitForEvents(sys::Millis deadline) {
 void HeadlessBackend::Flush() {
     ++m_flushes;
     m_painter.Clear();
+    bool painted = false;
     const std::vector<HeadlessWindow*> windows = m_windows;
     for (HeadlessWindow* w : windows) {
         if (w->invalid.Empty() || !w->visible || w->window == nullptr) {
@@ -234,7 +238,10 @@ void HeadlessBackend::Flush() {
         w->invalid = Rect{};
         ++w->paints;
         w->window->PaintClient(m_painter, dirty);
+        painted = true;
     }
+    if (m_pUiDump)
+        m_pUiDump->Update(painted);
 }
 
 HeadlessWindow* HeadlessBackend::Find(const CWindowWnd* window) const {

@@ -4,6 +4,7 @@
 // wait is the thread queue's wait on sys::GetClock() (so the virtual clock
 // jumps straight to the next due timer). Tests and command-line tools use it.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/skin/backend.h"
 #include "platform/skin/painter.h"
+#include "platform/skin/ui_dump.h"
 
 namespace quillon::skin {
 
@@ -113,6 +115,11 @@ class HeadlessTrayIcon : public INativeTrayIcon {
 
 class HeadlessBackend : public IWindowBackend {
   public:
+    HeadlessBackend() = default;
+    // Keeps `uiDumpFile` up to date with the UI dump (ui_dump.h) after each
+    // Flush, as the SDL2 backend does for QUILLON_UI_DUMP.
+    explicit HeadlessBackend(std::filesystem::path uiDumpFile);
+
     std::unique_ptr<INativeWindow> CreateNativeWindow(const NativeWindowParams& params) override;
     std::unique_ptr<INativeTrayIcon> CreateTrayIcon(const TrayParams& params) override;
     Rect WorkArea() const override { return m_workArea; }
@@ -145,6 +152,7 @@ class HeadlessBackend : public IWindowBackend {
     std::function<bool()> m_onStall;
     RecordingPainter m_painter;
     int m_flushes = 0;
+    std::unique_ptr<CUiDump> m_pUiDump;  // none: no dump, no cost
 };
 
 // The backend GetBackend() serves when no other was set.

@@ -28,6 +28,8 @@ class CLabelUI : public CControlUI {
     void SetTextPadding(const Rect& rc);
     bool IsAutoCalcWidth() const { return m_bAutoCalcWidth; }
     void SetAutoCalcWidth(bool autoCalc);
+    // The text as painted (a password field shows its mask).
+    std::string GetShownText() const { return PaintedText(); }
 
     Size EstimateSize(Size available) override;
     void PaintText(IPainter& painter) override;

@@ -56,5 +56,7 @@ void RegisterConfigCommands(CLI::App& app, CtlContext& ctx);
 void RegisterProfileCommands(CLI::App& app, CtlContext& ctx);
 // apply, status
 void RegisterDeviceCommands(CLI::App& app, CtlContext& ctx);
+// sim press|unplug|plug|version|reset|state
+void RegisterSimCommands(CLI::App& app);
 
 }  // namespace quillon::ctl

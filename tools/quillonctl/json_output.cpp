@@ -17,6 +17,21 @@ Json Array(const T (&values)[N]) {
     return out;
 }
 
+template <std::size_t M, std::size_t N>
+Json HexPages(const std::uint8_t (&pages)[M][N]) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Json out = Json::array();
+    for (const auto& page : pages) {
+        std::string hex;
+        for (const std::uint8_t byte : page) {
+            hex.push_back(kDigits[byte >> 4]);
+            hex.push_back(kDigits[byte & 0x0F]);
+        }
+        out.push_back(hex);
+    }
+    return out;
+}
+
 }  // namespace
 
 Json AppConfigToJson(const AppConfig& config) {
@@ -105,6 +120,35 @@ Json ProfileToJson(const ProfileData& p) {
         {"reserved328", p.reserved328},
         {"buttonMode", p.buttonMode},
         {"buttons", buttons},
+    };
+}
+
+Json SimStateToJson(const PelmontSimState& s) {
+    return {
+        {"reportRate", s.reportRate},
+        {"buttonSet", s.buttonSet},
+        {"register3", Array(s.register3)},
+        {"liftOff", s.liftOff},
+        {"keyResponse", s.keyResponse},
+        {"rangeFlags", s.rangeFlags},
+        {"currentStage", s.currentStage},
+        {"color", Array(s.color)},
+        {"lighting", Array(s.lighting)},
+        {"cycleColors", Array(s.cycleColors)},
+        {"stageColors", Array(s.stageColors)},
+        {"recoilColors", Array(s.recoilColors)},
+        {"stageCount", s.stageCount},
+        {"dpiCodes", Array(s.dpiCodes)},
+        {"keyMap", HexPages(s.keyMap)},
+        {"pages", HexPages(s.pages)},
+        {"versionHigh", s.versionHigh},
+        {"versionLow", s.versionLow},
+        {"plugged", s.plugged},
+        {"featureOpen", s.featureOpen},
+        {"reportOpen", s.reportOpen},
+        {"monitorOpen", s.monitorOpen},
+        {"transfers", s.transfers},
+        {"rejected", s.rejected},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/app_config.h"
 #include "data/profile_data.h"
+#include "platform/device_library/pelmont.h"
 
 namespace quillon::ctl {
 
@@ -22,5 +23,10 @@ Json AppConfigToJson(const AppConfig& config);
 // of the slots, always zero, do not.
 Json ProfileToJson(const ProfileData& profile);
 Json ButtonToJson(const ButtonFunction& slot);
+
+// Every field of the simulated mouse's state under its own name, in order:
+// numbers as numbers, byte arrays as lists of numbers, keyMap and pages as
+// lists of hex strings (one per page).
+Json SimStateToJson(const PelmontSimState& state);
 
 }  // namespace quillon::ctl

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     RegisterConfigCommands(app, ctx);
     RegisterProfileCommands(app, ctx);
     RegisterDeviceCommands(app, ctx);
+    RegisterSimCommands(app);
 
     try {
         app.parse(argc, argv);

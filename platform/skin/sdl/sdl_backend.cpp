@@ -36,15 +36,23 @@ struct SdlBackend::WakeState {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+    return Create(SdlBackendOptions{}, error);
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
+                                               std::string* error) {
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
-    if (!backend->Start(error))
+    if (!backend->Start(options, error))
         return nullptr;
     return backend;
 }
 
 SdlBackend::SdlBackend() : wake_(std::make_shared<WakeState>()) {}
 
-bool SdlBackend::Start(std::string* error) {
+bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
+    identity_ = options.identity;
+    if (!options.uiDumpFile.empty())
+        uiDump_ = std::make_unique<CUiDump>(options.uiDumpFile);
     // A configurator neither keeps the screen awake nor takes over Ctrl+C.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -56,7 +64,12 @@ bool SdlBackend::Start(std::string* error) {
     // an OpenGL texture (it would make each window again, losing its place,
     // and load a GL driver for nothing).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        const ScopedIdentityEnvironment named(identity_);  // read as video starts
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         if (error)
             *error = SDL_GetError();
         return false;
@@ -108,6 +121,8 @@ const char* SdlBackend::VideoDriver() const {
 
 void SdlBackend::Register(SdlWindow* window) {
     windows_[window->Id()] = window;
+    // Also for a window made again (shaped): named before it is first mapped.
+    ApplyIdentity(SDL_GetWindowFromID(window->Id()), identity_);
 }
 
 void SdlBackend::Unregister(SdlWindow* window) {
@@ -254,10 +269,15 @@ void SdlBackend::Flush() {
     ids.reserve(windows_.size());
     for (const auto& [id, window] : windows_)
         ids.push_back(id);
+    bool painted = false;
     for (Uint32 id : ids) {
-        if (SdlWindow* window = FromSdlId(id))
+        if (SdlWindow* window = FromSdlId(id)) {
             window->Paint();
+            painted = painted || !window->LastRepaint().empty();
+        }
     }
+    if (uiDump_)
+        uiDump_->Update(painted);
 }
 
 Size SdlBackend::MeasureText(std::string_view utf8, const FontSpec& font, int width) {

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,17 +20,30 @@
 
 #include "platform/skin/backend.h"
 #include "platform/skin/sdl/ui_tasks.h"
+#include "platform/skin/sdl/window_identity.h"
+#include "platform/skin/ui_dump.h"
 
 namespace quillon::skin::sdl {
 
 class SdlWindow;
 class SdlPainter;
 
+// What the program tells the backend about itself; all optional.
+struct SdlBackendOptions {
+    // The window system's name for every window (WM_CLASS, app id).
+    WindowIdentity identity;
+    // Rewritten with the UI dump (ui_dump.h) after each repaint
+    // (QUILLON_UI_DUMP); empty: no dump, at no cost.
+    std::filesystem::path uiDumpFile;
+};
+
 class SdlBackend final : public IWindowBackend {
   public:
     // Starts SDL's video; nullptr (and `error`) when there is no display.
     // The calling thread becomes the UI thread.
     static std::unique_ptr<SdlBackend> Create(std::string* error = nullptr);
+    static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options,
+                                              std::string* error = nullptr);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -64,7 +78,7 @@ class SdlBackend final : public IWindowBackend {
     struct WakeState;
 
     SdlBackend();
-    bool Start(std::string* error);
+    bool Start(const SdlBackendOptions& options, std::string* error);
     SdlWindow* FromSdlId(Uint32 id) const;
     SdlWindow* FromModel(const CWindowWnd& window) const;
     void Register(SdlWindow* window);
@@ -94,6 +108,8 @@ class SdlBackend final : public IWindowBackend {
     std::uint64_t showCounter_ = 0;
     std::uint64_t waits_ = 0;
     bool focusLost_ = false;
+    WindowIdentity identity_;
+    std::unique_ptr<CUiDump> uiDump_;
 };
 
 }  // namespace quillon::skin::sdl

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/device_library/pelmont.h"
+#include "platform/device_library/sim_control.h"
 #include "platform/system/messages.h"
 
 namespace {
@@ -589,6 +590,78 @@ TEST_F(SimMouse, ResetGivesTheFactoryMouseBack) {
     // Written at once: a power cycle keeps the factory settings.
     ASSERT_EQ(Sim_Reload_(), 1);
     EXPECT_EQ(Settings(State()), factory);
+}
+
+TEST_F(SimMouse, TheStateFileRemembersWhetherTheMouseIsPluggedIn) {
+    ASSERT_EQ(Sim_Unplug_(), 1);
+    Unload();
+    Load();
+    EXPECT_EQ(State().plugged, 0);
+    EXPECT_EQ(Pelmont_Status_(), PELMONT_ABSENT);
+
+    // The environment has the last word.
+    Unload();
+    setenv("PELMONT_SIM_PRESENT", "1", 1);
+    Load();
+    EXPECT_EQ(State().plugged, 1);
+    ASSERT_EQ(Sim_Flush_(), 1);
+    unsetenv("PELMONT_SIM_PRESENT");
+    Unload();
+    Load();
+    EXPECT_EQ(State().plugged, 0);  // only told, not stored
+
+    ASSERT_EQ(Sim_Plug_(), 1);
+    Unload();
+    Load();
+    EXPECT_EQ(State().plugged, 1);
+}
+
+TEST_F(SimMouse, AStateFileWithoutThePlugIsStillRead) {
+    Open();
+    ASSERT_EQ(Set(Command({0x02, 0x02})), 1);
+    ASSERT_EQ(Sim_Unplug_(), 1);  // written at once
+    const Bytes settings = Settings(State());
+    Unload();
+    // The first image kind: the same settings, version 1, no plug byte.
+    std::ifstream in(StatePath(), std::ios::binary);
+    Bytes image((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    ASSERT_GT(image.size(), 5u);
+    image.pop_back();
+    image[4] = 1;
+    std::ofstream(StatePath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+    Load();
+    EXPECT_EQ(Settings(State()), settings);
+    EXPECT_EQ(State().plugged, 1);
+    EXPECT_STREQ(Pelmont_LastError_(), "");
+}
+
+TEST_F(SimMouse, OtherProcessesReachTheMouseWhileTheMonitorIsOpen) {
+    quillon::pelmont::SimOptions outside;
+    outside.statePath = StatePath();
+    Open();
+    ASSERT_EQ(Set(Command({0x01, 0x08})), 1);
+    PelmontCall calls[4];
+    ASSERT_EQ(Pelmont_CallLog_(calls, 4), 1);
+
+    auto outcome = quillon::pelmont::WorkSimulatedMouse(outside, "press rate");
+    EXPECT_EQ(outcome.where, quillon::pelmont::SimOutcome::kServed);
+    EXPECT_EQ(outcome.reply, "ok 4");
+    auto posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].window, window_);
+    EXPECT_EQ(posted[0].message, kEventMessage);
+    EXPECT_EQ(posted[0].wParam, 0x0500u);
+    EXPECT_EQ(posted[0].lParam, 4);
+    EXPECT_EQ(State().reportRate, 4);
+
+    // A reset from outside is the library's reset: the call log goes too.
+    outcome = quillon::pelmont::WorkSimulatedMouse(outside, "reset");
+    EXPECT_EQ(outcome.where, quillon::pelmont::SimOutcome::kServed);
+    EXPECT_EQ(Pelmont_CallLog_(calls, 4), 0);
+    EXPECT_EQ(State().transfers, 0u);
 }
 
 // The same library without PELMONT_DEVICE: hidapi over hidraw, here without

@@ -1,0 +1,308 @@
+// quillonctl sim: the simulated mouse worked from outside, on a stored state
+// file and on the mouse of a running program (this test process, with the
+// device library loaded and its monitor open on a window of ours).
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/device_library/pelmont.h"
+#include "platform/system/messages.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+constexpr std::uint32_t kEventMessage = 1325;
+constexpr std::uint32_t kPresenceMessage = 1326;
+
+struct CtlRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CtlSim : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / (std::string("quillonctl_sim_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ::setenv("PELMONT_SIM_STATE", StatePath().c_str(), 1);
+        // Start-up conditions of a program's mouse: the tool works the stored state.
+        ::setenv("PELMONT_SIM_PRESENT", "0", 1);
+        ::setenv("PELMONT_SIM_VERSION", "9.9", 1);
+    }
+    void TearDown() override {
+        if (library_ != nullptr) {
+            dlclose(library_);
+        }
+        if (window_ != 0) {
+            sys::UnregisterWindowHandle(window_);
+        }
+        ::unsetenv("PELMONT_SIM_STATE");
+        ::unsetenv("PELMONT_SIM_PRESENT");
+        ::unsetenv("PELMONT_SIM_VERSION");
+        ::unsetenv("PELMONT_DEVICE");
+        fs::remove_all(dir_);
+    }
+
+    fs::path StatePath() const { return dir_ / "state" / "sim-mouse.bin"; }
+
+    CtlRun Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), QUILLONCTL_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path outFile = dir_ / "out.txt";
+        const fs::path errFile = dir_ / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        CtlRun run;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = ReadText(outFile);
+        run.err = ReadText(errFile);
+        return run;
+    }
+
+    json State() const {
+        const CtlRun run = Run({"sim", "state", "--json"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return json::parse(run.out);
+    }
+
+    // The running program: the device library loaded here, its monitor open
+    // on a window of this thread's queue, the feature channel open.
+    void StartProgram() {
+        ::setenv("PELMONT_DEVICE", "sim", 1);
+        library_ = dlopen(PELMONT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        window_ = sys::RegisterWindowHandle(queue_);
+        auto open = reinterpret_cast<Open_DevMonitor_t>(dlsym(library_, "Open_DevMonitor"));
+        auto feature =
+            reinterpret_cast<Open_FeatureDevice_t>(dlsym(library_, "Open_FeatureDevice"));
+        ASSERT_NE(open, nullptr);
+        ASSERT_NE(feature, nullptr);
+        ASSERT_EQ(open(window_, kEventMessage, kPresenceMessage), 1);
+        ASSERT_EQ(feature(), 1);
+    }
+    PelmontSimState ProgramState() const {
+        auto get = reinterpret_cast<Sim_GetState_t>(dlsym(library_, "Sim_GetState"));
+        PelmontSimState s{};
+        EXPECT_NE(get, nullptr);
+        if (get != nullptr) {
+            EXPECT_EQ(get(&s), 1);
+        }
+        return s;
+    }
+    std::vector<sys::Message> Posted() {
+        std::vector<sys::Message> out;
+        sys::Message m;
+        while (queue_.Peek(m)) {
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    void* library_ = nullptr;
+    sys::MessageQueue queue_;
+    sys::WindowHandle window_ = 0;
+};
+
+TEST_F(CtlSim, CommandsChangeTheStoredState) {
+    struct Step {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string errPart;  // in the one error line
+    };
+    const Step steps[] = {
+        {{"sim", "press", "dpi"}, 0, "currentStage 2\n", ""},
+        {{"sim", "press", "dpi"}, 0, "currentStage 3\n", ""},
+        {{"sim", "press", "rate"}, 0, "reportRate 1\n", ""},
+        {{"sim", "press", "mode"}, 0, "buttonSet 2\n", ""},
+        {{"sim", "version", "3", "14"}, 0, "versionHigh 3\nversionLow 14\n", ""},
+        {{"sim", "unplug"}, 0, "plugged 0\n", ""},
+        {{"sim", "press", "dpi"}, 1, "", "unplugged"},
+        {{"sim", "unplug"}, 1, "", "already unplugged"},
+        {{"sim", "plug"}, 0, "plugged 1\n", ""},
+        {{"sim", "plug"}, 1, "", "already plugged in"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args.back());
+        const CtlRun run = Run(step.args);
+        EXPECT_EQ(run.exitCode, step.exitCode) << run.err;
+        EXPECT_EQ(run.out, step.out);
+        if (step.errPart.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(step.errPart), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+    ASSERT_TRUE(fs::exists(StatePath()));
+    json s = State();
+    EXPECT_EQ(s["currentStage"], 3);
+    EXPECT_EQ(s["reportRate"], 1);
+    EXPECT_EQ(s["buttonSet"], 2);
+    EXPECT_EQ(s["versionHigh"], 3);
+    EXPECT_EQ(s["versionLow"], 14);
+    EXPECT_EQ(s["plugged"], 1);
+
+    const CtlRun reset = Run({"sim", "reset"});
+    EXPECT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_EQ(reset.out, "");
+    s = State();
+    EXPECT_EQ(s["currentStage"], 1);
+    EXPECT_EQ(s["reportRate"], 2);
+    EXPECT_EQ(s["versionHigh"], 1);
+}
+
+TEST_F(CtlSim, StateNamesEveryFieldOfTheMouse) {
+    const json s = State();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : s.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "reportRate",  "buttonSet",    "register3",  "liftOff",  "keyResponse",
+                        "rangeFlags",  "currentStage", "color",      "lighting", "cycleColors",
+                        "stageColors", "recoilColors", "stageCount", "dpiCodes", "keyMap",
+                        "pages",       "versionHigh",  "versionLow", "plugged",  "featureOpen",
+                        "reportOpen",  "monitorOpen",  "transfers",  "rejected"}));
+    const struct {
+        const char* name;
+        std::size_t bytes;
+    } arrays[] = {{"register3", 6},    {"color", 3},         {"lighting", 3}, {"cycleColors", 24},
+                  {"stageColors", 24}, {"recoilColors", 12}, {"dpiCodes", 8}};
+    for (const auto& a : arrays) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(s[a.name].is_array());
+        EXPECT_EQ(s[a.name].size(), a.bytes);
+        EXPECT_TRUE(s[a.name][0].is_number_integer());
+    }
+    ASSERT_EQ(s["keyMap"].size(), 2u);
+    ASSERT_EQ(s["pages"].size(), 16u);
+    EXPECT_EQ(s["keyMap"][1], std::string(128, '0'));
+    EXPECT_EQ(s["pages"][15].get<std::string>().size(), 256u);
+    // The factory mouse.
+    EXPECT_EQ(s["dpiCodes"], json::parse("[9,19,39,49,0,0,0,0]"));
+    EXPECT_EQ(s["register3"], json::parse("[2,16,0,64,1,0]"));
+    EXPECT_EQ(s["stageCount"], 4);
+    EXPECT_EQ(s["plugged"], 1);
+    EXPECT_EQ(s["monitorOpen"], 0);
+
+    const CtlRun text = Run({"sim", "state"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("\ncurrentStage: 1\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\ndpiCodes: [9,19,39,49,0,0,0,0]\n"), std::string::npos);
+    // Only looked at: nothing written.
+    EXPECT_FALSE(fs::exists(StatePath()));
+}
+
+TEST_F(CtlSim, BadArgumentsExitTwoWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"sim"},
+        {"sim", "press"},
+        {"sim", "press", "wheel"},
+        {"sim", "version", "256", "0"},
+        {"sim", "version", "1"},
+        {"sim", "version", "a", "b"},
+        {"sim", "state", "--yaml"},
+        {"sim", "unplug", "now"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const CtlRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(StatePath()));
+}
+
+TEST_F(CtlSim, ARunningProgramsMouseIsWorkedAndPostsItsEvents) {
+    ::unsetenv("PELMONT_SIM_PRESENT");
+    ::unsetenv("PELMONT_SIM_VERSION");
+    StartProgram();
+
+    CtlRun run = Run({"sim", "press", "dpi"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "currentStage 2\n");
+    std::vector<sys::Message> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].window, window_);
+    EXPECT_EQ(posted[0].message, kEventMessage);
+    EXPECT_EQ(posted[0].wParam, 0x0700u);
+    EXPECT_EQ(posted[0].lParam, 2);
+    EXPECT_EQ(ProgramState().currentStage, 2);
+
+    run = Run({"sim", "unplug"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, kPresenceMessage);
+    EXPECT_EQ(posted[0].wParam, 0u);
+
+    // The program's live state: what only the running mouse knows.
+    json s = State();
+    EXPECT_EQ(s["plugged"], 0);
+    EXPECT_EQ(s["monitorOpen"], 1);
+    EXPECT_EQ(s["currentStage"], 2);
+
+    run = Run({"sim", "plug"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, kPresenceMessage);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(Run({"sim", "version", "4", "2"}).exitCode, 0);
+    EXPECT_EQ(ProgramState().versionHigh, 4);
+    EXPECT_TRUE(Posted().empty());
+
+    // The program ends; its mouse's settings stay in the state file.
+    ASSERT_EQ(dlclose(library_), 0);
+    library_ = nullptr;
+    run = Run({"sim", "press", "dpi"});
+    EXPECT_EQ(run.out, "currentStage 3\n");
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(State()["versionHigh"], 4);
+}
+
+}  // namespace
+}  // namespace quillon
