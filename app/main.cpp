@@ -54,7 +54,11 @@ int main(int argc, char** argv) {
                             ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess())};
 
     std::string error;
-    auto backend = skin::sdl::SdlBackend::Create(&error);
+    skin::sdl::SdlBackendOptions options;
+    options.identity = {"quillon", "quillon", "Quillon"};
+    if (const char* dump = std::getenv("QUILLON_UI_DUMP"); dump != nullptr && *dump != '\0')
+        options.uiDumpFile = dump;
+    auto backend = skin::sdl::SdlBackend::Create(options, &error);
     if (!backend) {
         std::fprintf(stderr, "quillon: cannot open a display: %s\n", error.c_str());
         return 1;
