@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/skin/paint_manager.h"
 #include "platform/skin/sdl/key_map.h"
 #include "platform/skin/sdl/sdl_painter.h"
 #include "platform/skin/sdl/sdl_tray.h"
@@ -322,6 +323,34 @@ void SdlBackend::DismissPopupsExcept(SdlWindow* keep) {
     }
 }
 
+void SdlBackend::ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint16_t mods) {
+    // The release goes to whichever window holds the press, whatever state
+    // it is in now (a dialog opened since the press disables it) and over
+    // whichever window it lands.
+    SdlWindow* over = FromSdlId(button.windowID);
+    Point screen{button.x, button.y};
+    if (over) {
+        const Rect place = over->ScreenRect();
+        screen = Point{screen.x + place.left, screen.y + place.top};
+    }
+    std::vector<sys::WindowHandle> pressed;
+    for (const auto& [id, window] : windows_) {
+        CWindowWnd* model = window->Model();
+        CPaintManagerUI* pm = model ? model->GetPaintManager() : nullptr;
+        if (pm && pm->GetCaptured())
+            pressed.push_back(model->GetHWND());
+    }
+    // A release handler may close windows: look each up again.
+    for (sys::WindowHandle handle : pressed) {
+        CWindowWnd* model = CWindowWnd::FromHandle(handle);
+        SdlWindow* window = model ? FromModel(*model) : nullptr;
+        if (!window)
+            continue;
+        const Rect place = window->ScreenRect();
+        ui::ButtonUp(*model, Point{screen.x - place.left, screen.y - place.top}, mods);
+    }
+}
+
 void SdlBackend::HandleEvent(const SDL_Event& event) {
     const std::uint16_t mods = KeyStateOf(SDL_GetModState());
     switch (event.type) {
@@ -358,13 +387,11 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEBUTTONUP:
-            if (SdlWindow* w = FromSdlId(event.button.windowID); w && w->IsEnabled()) {
-                Point pt{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    ui::ButtonUp(*w->Model(), pt, mods);
-                } else if (event.button.button == SDL_BUTTON_RIGHT) {
-                    ui::RightButtonUp(*w->Model(), pt, mods);
-                }
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                ReleaseLeftButton(event.button, mods);
+            } else if (SdlWindow* w = FromSdlId(event.button.windowID);
+                       w && w->IsEnabled() && event.button.button == SDL_BUTTON_RIGHT) {
+                ui::RightButtonUp(*w->Model(), Point{event.button.x, event.button.y}, mods);
             }
             break;
         case SDL_MOUSEWHEEL:

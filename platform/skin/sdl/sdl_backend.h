@@ -76,6 +76,8 @@ class SdlBackend final : public IWindowBackend {
     bool HasPendingEvents() const;
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
+    // A left button release ends the press of every window that holds one.
+    void ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint16_t mods);
     // The window that keyboard input goes to: the newest open pop-up, else
     // the window with the keyboard focus.
     SdlWindow* KeyboardTarget(Uint32 focusId) const;
