@@ -77,7 +77,6 @@ class HeadlessWindow : public INativeWindow {
     bool minimized = false;
     bool enabled = true;
     bool topMost = false;
-    bool textInput = false;
     Rect rect;
     std::string title;
     std::string icon;
@@ -134,6 +133,11 @@ class HeadlessBackend : public IWindowBackend {
     // Every op of the last Flush, all windows.
     const RecordingPainter& LastPaint() const { return m_painter; }
     int FlushCount() const { return m_flushes; }
+    // Text input is one switch for the process, as the window system's is:
+    // whichever window set it last decides. The caret is in that window's
+    // client coordinates.
+    bool TextInputActive() const { return m_textInput; }
+    const Rect& TextInputCaret() const { return m_textCaret; }
 
   private:
     friend class HeadlessWindow;
@@ -145,6 +149,8 @@ class HeadlessBackend : public IWindowBackend {
     std::function<bool()> m_onStall;
     RecordingPainter m_painter;
     int m_flushes = 0;
+    bool m_textInput = false;
+    Rect m_textCaret;
 };
 
 // The backend GetBackend() serves when no other was set.
