@@ -450,6 +450,11 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_LEAVE:
             ui::MouseLeave(model);
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Behind a modal dialog, the dialog takes the keyboard.
+            if (SdlWindow* target = InputTarget(w); target && target->Model())
+                ui::ActivateWindow(*target->Model());
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             focusLost_ = true;
             break;

@@ -192,6 +192,13 @@ class GalleryInputTest : public GalleryRenderTest {
         e.motion.y = pt.y;
         Push(e);
     }
+    void Focus(Uint32 window) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        e.window.windowID = window;
+        Push(e);
+    }
     // A closed window goes at the pump after its close message.
     void Run() {
         backend_->DispatchEvents();
@@ -278,6 +285,52 @@ TEST_F(GalleryInputTest, AReleaseWhileADialogRunsEndsTheDragItStarted) {
         EXPECT_FALSE(slider->IsDragging());
         EXPECT_EQ(slider->GetValue(), value);
     }
+}
+
+TEST_F(GalleryInputTest, TextInputFollowsTheWindowWithTheKeyboard) {
+    const Uint32 main = Id(*window_);
+    Click(main, Centre("name_edit"));
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    // A second window takes the keyboard with nothing to type into; the user
+    // clicks back into the main window, whose field still has its focus.
+    auto* other = new gallery::CGalleryDialog();  // deletes itself
+    ASSERT_NE(other->Create(0, "other", WS_POPUP | WS_VISIBLE, 0), 0u);
+    Run();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Focus(main);
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = main;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "!");
+    Push(text);
+    Run();
+    EXPECT_EQ(Control("name_edit")->GetText(), "Quillon!");
+    Focus(Id(*other));
+    Run();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    // Behind a modal dialog the main window's focus event gives the keyboard
+    // to the dialog; the main window has it back when the dialog ends.
+    other->DestroyWindow();
+    Focus(main);
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    ui::WhenModal("QuillonGalleryDialog", [&](CWindowWnd& dialog) {
+        Focus(main);
+        backend_->DispatchEvents();
+        EXPECT_FALSE(SDL_IsTextInputActive());
+        EXPECT_EQ(CWindowWnd::GetForeground(), &dialog);
+        dialog.Close(IDCANCEL);
+    });
+    auto* dialog = new gallery::CGalleryDialog();
+    ASSERT_NE(dialog->Create(window_->GetHWND(), "dialog", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW),
+              0u);
+    dialog->ShowModal();
+    EXPECT_TRUE(SDL_IsTextInputActive());
 }
 
 }  // namespace
