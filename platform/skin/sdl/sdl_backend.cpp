@@ -37,13 +37,17 @@ struct SdlBackend::WakeState {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
-    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    return Create(Present::kAuto, error);
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(Present present, std::string* error) {
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(present));
     if (!backend->Start(error))
         return nullptr;
     return backend;
 }
 
-SdlBackend::SdlBackend() : wake_(std::make_shared<WakeState>()) {}
+SdlBackend::SdlBackend(Present present) : present_(present), wake_(std::make_shared<WakeState>()) {}
 
 bool SdlBackend::Start(std::string* error) {
     // A configurator neither keeps the screen awake nor takes over Ctrl+C.
@@ -53,9 +57,11 @@ bool SdlBackend::Start(std::string* error) {
     // window is the program's business.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Windows show the software canvas as it is: SDL must not move them onto
-    // an OpenGL texture (it would make each window again, losing its place,
-    // and load a GL driver for nothing).
+    // Where the video driver has a window surface of its own, windows show
+    // the software canvas through it: SDL must not move them onto an OpenGL
+    // texture (it would make each window again, losing its place, and load a
+    // GL driver for nothing). Other drivers (Wayland) then have no window
+    // surface at all, and windows go through a renderer of their own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
@@ -66,6 +72,10 @@ bool SdlBackend::Start(std::string* error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     nativeWait_ =
         !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+    if (present_ == Present::kAuto) {
+        const bool ownSurface = driver && (std::strcmp(driver, "x11") == 0 || !nativeWait_);
+        present_ = ownSurface ? Present::kWindowSurface : Present::kRenderer;
+    }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_StopTextInput();  // on only while an edit field has the focus
     wake_->eventType = SDL_RegisterEvents(1);

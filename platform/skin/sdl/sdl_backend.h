@@ -25,11 +25,25 @@ namespace quillon::skin::sdl {
 class SdlWindow;
 class SdlPainter;
 
+// How a window's canvas reaches the screen.
+enum class Present {
+    // The window surface where the video driver has one of its own (X11, and
+    // the offscreen and dummy drivers), the renderer elsewhere (Wayland).
+    kAuto,
+    // SDL's software window surface, updated where the canvas changed.
+    kWindowSurface,
+    // A renderer per window showing the canvas through a streaming texture.
+    // Without framebuffer acceleration (see Start) it is the only way onto
+    // a Wayland screen.
+    kRenderer,
+};
+
 class SdlBackend final : public IWindowBackend {
   public:
     // Starts SDL's video; nullptr (and `error`) when there is no display.
     // The calling thread becomes the UI thread.
     static std::unique_ptr<SdlBackend> Create(std::string* error = nullptr);
+    static std::unique_ptr<SdlBackend> Create(Present present, std::string* error);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -46,6 +60,8 @@ class SdlBackend final : public IWindowBackend {
 
     // What the program and its checks may look at.
     const char* VideoDriver() const;
+    // Whether windows reach the screen through a renderer (else the surface).
+    bool PresentsThroughRenderer() const { return present_ == Present::kRenderer; }
     // How often the loop waited (one wait per loop turn).
     std::uint64_t WaitCount() const { return waits_; }
     // The window's painted client area (nullptr before it was first shown).
@@ -63,7 +79,7 @@ class SdlBackend final : public IWindowBackend {
     friend class SdlWindow;
     struct WakeState;
 
-    SdlBackend();
+    explicit SdlBackend(Present present);
     bool Start(std::string* error);
     SdlWindow* FromSdlId(Uint32 id) const;
     SdlWindow* FromModel(const CWindowWnd& window) const;
@@ -85,6 +101,7 @@ class SdlBackend final : public IWindowBackend {
     void DismissPopupsExcept(SdlWindow* keep);
 
     bool started_ = false;
+    Present present_;
     bool nativeWait_ = true;  // false: the driver has no input (offscreen, dummy)
     std::shared_ptr<WakeState> wake_;
     std::shared_ptr<UiTasks> tasks_;
