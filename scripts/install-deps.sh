@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core
   libdbus-1-dev dbus-daemon
   xvfb xauth imagemagick xdotool
+  weston
 )
 
 missing=()
