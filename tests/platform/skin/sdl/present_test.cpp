@@ -21,6 +21,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_LSAN 1
+#endif
+#endif
+#ifdef QUILLON_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
@@ -340,6 +351,12 @@ class ScreenTest : public ::testing::TestWithParam<Server> {
 };
 
 TEST_P(ScreenTest, TheGalleryIsSeenOnTheScreen) {
+#ifdef QUILLON_LSAN
+    // The display servers' client libraries that SDL loads (D-Bus, libdecor,
+    // the GL driver, unloaded again at the end) keep memory for the process;
+    // our own paths are leak-checked by the offscreen tests.
+    __lsan::ScopedDisabler notLeakChecked;
+#endif
     const bool wayland = GetParam() == Server::kWayland;
     std::string oldDisplay;
     if (const char* d = std::getenv("DISPLAY"))
