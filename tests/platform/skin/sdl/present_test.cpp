@@ -295,6 +295,7 @@ class ScreenTest : public ::testing::TestWithParam<Server> {
         ASSERT_TRUE(StartXvfb());
     }
     void TearDown() override {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         compositor_.Stop();
         xserver_.Stop();
         if (!dir_.empty())
