@@ -14,6 +14,7 @@ packages=(
   libdbus-1-dev dbus-daemon
   libxcb1-dev libxcb-xinput-dev libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth imagemagick xdotool x11-utils xdg-utils
+  weston
 )
 
 missing=()

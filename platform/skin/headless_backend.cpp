@@ -181,8 +181,9 @@ void HeadlessWindow::SetCaptionArea(const Rect& clientRect) {
 void HeadlessWindow::Invalidate(const Rect& clientRect) {
     invalid = UnionRect(invalid, clientRect);
 }
-void HeadlessWindow::SetTextInput(bool active, const Rect& /*caret*/) {
-    textInput = active;
+void HeadlessWindow::SetTextInput(bool active, const Rect& caret) {
+    m_backend.m_textInput = active;
+    m_backend.m_textCaret = active ? caret : Rect{};
 }
 
 // ---- HeadlessTrayIcon ----

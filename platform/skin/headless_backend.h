@@ -79,7 +79,6 @@ class HeadlessWindow : public INativeWindow {
     bool minimized = false;
     bool enabled = true;
     bool topMost = false;
-    bool textInput = false;
     Rect rect;
     std::string title;
     std::string icon;
@@ -141,6 +140,11 @@ class HeadlessBackend : public IWindowBackend {
     // Every op of the last Flush, all windows.
     const RecordingPainter& LastPaint() const { return m_painter; }
     int FlushCount() const { return m_flushes; }
+    // Text input is one switch for the process, as the window system's is:
+    // whichever window set it last decides. The caret is in that window's
+    // client coordinates.
+    bool TextInputActive() const { return m_textInput; }
+    const Rect& TextInputCaret() const { return m_textCaret; }
 
   private:
     friend class HeadlessWindow;
@@ -153,6 +157,8 @@ class HeadlessBackend : public IWindowBackend {
     RecordingPainter m_painter;
     int m_flushes = 0;
     std::unique_ptr<CUiDump> m_pUiDump;  // none: no dump, no cost
+    bool m_textInput = false;
+    Rect m_textCaret;
 };
 
 // The backend GetBackend() serves when no other was set.

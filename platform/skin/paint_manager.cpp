@@ -409,10 +409,17 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         if (control->GetManager() == this)
             SendNotify(control, "setfocus");
     }
-    if (m_pWindow != nullptr && m_pWindow->GetNative() != nullptr) {
-        const bool text = m_pFocus != nullptr && m_pFocus->GetInterface("Edit") != nullptr;
-        m_pWindow->GetNative()->SetTextInput(text, text ? m_pFocus->GetPos() : Rect{});
-    }
+    // Text input is one switch for the program: a window without the
+    // keyboard leaves it to the one that has it.
+    if (m_pWindow != nullptr && m_pWindow == CWindowWnd::GetForeground())
+        UpdateTextInput();
+}
+
+void CPaintManagerUI::UpdateTextInput() {
+    if (m_pWindow == nullptr || m_pWindow->GetNative() == nullptr)
+        return;
+    const bool text = m_pFocus != nullptr && m_pFocus->GetInterface("Edit") != nullptr;
+    m_pWindow->GetNative()->SetTextInput(text, text ? m_pFocus->GetPos() : Rect{});
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {

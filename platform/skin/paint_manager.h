@@ -147,6 +147,10 @@ class CPaintManagerUI {
     // Focus: "killfocus" to the old control, "setfocus" to the new one.
     CControlUI* GetFocus() const { return m_pFocus; }
     void SetFocus(CControlUI* control);
+    // Starts text input while an edit field has the focus, stops it
+    // otherwise. Focus changes do it while the window has the keyboard; the
+    // window does it when it gets the keyboard back.
+    void UpdateTextInput();
     // Moves the focus to the next (previous) focusable control in tree order.
     bool SetNextTabControl(bool forward = true);
 

@@ -324,6 +324,13 @@ bool CloseWindow(CWindowWnd& window) {
     return true;
 }
 
+bool ActivateWindow(CWindowWnd& window) {
+    if (!WindowTakesInput(window))
+        return false;
+    window.TakeKeyboard();
+    return true;
+}
+
 bool MoveWindow(CWindowWnd& window, const Rect& rc) {
     if (!window.IsWindow() || window.IsClosing())
         return false;

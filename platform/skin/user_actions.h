@@ -61,6 +61,9 @@ bool SlideTo(CWindowWnd& window, std::string_view name, int value);
 // ---- windows, menus, tray ----
 // The user closes the window from the window system (WM_CLOSE, result 0).
 bool CloseWindow(CWindowWnd& window);
+// The user switched to the window or clicked it, and the window system gave
+// it the keyboard focus (a disabled window cannot take it).
+bool ActivateWindow(CWindowWnd& window);
 // The user moved or resized the window (screen coordinates).
 bool MoveWindow(CWindowWnd& window, const Rect& rc);
 // Clicks the item of an open pop-up menu.

@@ -25,8 +25,7 @@ void CWindowWnd::DestroyNow() {
     detail::Timers().KillWindow(this);
     sys::UnregisterWindowHandle(m_hWnd);
     detail::UnregisterWindow(this);
-    if (t_foreground == this)
-        t_foreground = nullptr;
+    LoseKeyboard();
     m_pNative.reset();
     m_hWnd = 0;
     m_bVisible = false;
@@ -60,6 +59,8 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
     m_bEnabled = (style & WS_DISABLED) == 0;
     m_bDestroyPending = false;
     m_bDestroying = false;
+    m_bPopup = GetKind() != WindowKind::kNormal;
+    m_hKeyboardBefore = 0;
     m_nModalResult = 0;
 
     NativeWindowParams params;
@@ -98,7 +99,7 @@ sys::WindowHandle CWindowWnd::Create(sys::WindowHandle owner, std::string_view n
             m_bShowPending = true;
             m_bShowActivate = activate;
             if (activate)
-                t_foreground = this;
+                TakeKeyboard();
         } else {
             ShowWindow(true, activate);  // a pop-up is placed before it is made
         }
@@ -128,12 +129,11 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         m_bMinimized = false;
         m_pNative->Show(takeFocus);
         if (takeFocus)
-            t_foreground = this;
+            TakeKeyboard();
     } else {
         m_bVisible = false;
         m_pNative->Hide();
-        if (t_foreground == this)
-            t_foreground = nullptr;
+        LoseKeyboard();
     }
 }
 
@@ -208,8 +208,7 @@ void CWindowWnd::DestroyWindow() {
     m_bVisible = false;
     m_bShowPending = false;
     m_pNative->Hide();
-    if (t_foreground == this)
-        t_foreground = nullptr;
+    LoseKeyboard();
 }
 
 bool CWindowWnd::FinishPendingDestroy() {
@@ -283,8 +282,7 @@ void CWindowWnd::Minimize() {
     m_bMinimized = true;
     m_bVisible = true;
     m_pNative->Minimize();
-    if (t_foreground == this)
-        t_foreground = nullptr;
+    LoseKeyboard();
 }
 
 void CWindowWnd::Restore() {
@@ -296,14 +294,14 @@ void CWindowWnd::Restore() {
         ShowWindow(true, true);
     } else if (wasMinimized) {
         m_pNative->Restore();
-        t_foreground = this;
+        TakeKeyboard();
     }
 }
 
 void CWindowWnd::BringToFront() {
     if (m_hWnd == 0 || m_bDestroyPending || !m_bVisible)
         return;
-    t_foreground = this;
+    TakeKeyboard();
     if (m_bShowPending) {
         m_bShowActivate = true;  // raised as it appears
         return;
@@ -425,6 +423,41 @@ bool CWindowWnd::IsCaptionPoint(Point pt) {
 
 CWindowWnd* CWindowWnd::GetForeground() {
     return t_foreground;
+}
+
+void CWindowWnd::TakeKeyboard() {
+    if (m_hWnd == 0)
+        return;
+    if (t_foreground != this) {
+        m_hKeyboardBefore = m_bPopup && t_foreground != nullptr ? t_foreground->m_hWnd : 0;
+        t_foreground = this;
+    }
+    // The window system's text input is one switch for the whole program:
+    // whichever window has the keyboard sets it from its own focus.
+    if (CPaintManagerUI* pm = GetPaintManager())
+        pm->UpdateTextInput();
+    else if (m_pNative)
+        m_pNative->SetTextInput(false, Rect{});
+}
+
+void CWindowWnd::LoseKeyboard() {
+    if (t_foreground != this)
+        return;
+    t_foreground = nullptr;
+    // A pop-up only borrowed the keyboard (for the window system it never
+    // left the window below): it goes back to the window that had it, past
+    // pop-ups closing along with this one.
+    const CWindowWnd* popup = this;
+    for (std::size_t hops = 0;
+         popup != nullptr && popup->m_bPopup && hops <= detail::Windows().size(); ++hops) {
+        CWindowWnd* before = FromHandle(popup->m_hKeyboardBefore);
+        if (before != nullptr && before != this && before->m_bVisible && !before->m_bMinimized &&
+            !before->m_bDestroyPending) {
+            before->TakeKeyboard();
+            return;
+        }
+        popup = before;
+    }
 }
 
 std::vector<CWindowWnd*> CWindowWnd::AllWindows() {

@@ -117,8 +117,14 @@ class CWindowWnd {
     // Runs a pending destruction now unless a handler of the window runs.
     // Returns true when the window is gone.
     bool FinishPendingDestroy();
-    // The window that was last shown with activation or brought to the front.
+    // The window that has the keyboard: the one last shown with activation,
+    // brought to the front or activated by the user. A pop-up has it while
+    // it is open and gives it back to the window that had it before.
     static CWindowWnd* GetForeground();
+    // Makes this the window with the keyboard without raising it (the window
+    // system already gave it the focus): text input follows its focused
+    // control.
+    void TakeKeyboard();
 
     // The live windows of this thread, in creation order.
     static std::vector<CWindowWnd*> AllWindows();
@@ -136,6 +142,8 @@ class CWindowWnd {
   private:
     void FinishDestroy();
     void ApplyClientSize();
+    // This window no longer has the keyboard (hidden, minimised, destroyed).
+    void LoseKeyboard();
 
     sys::WindowHandle m_hWnd = 0;
     sys::WindowHandle m_hOwner = 0;
@@ -152,6 +160,8 @@ class CWindowWnd {
     bool m_bModal = false;
     bool m_bDestroyPending = false;
     bool m_bDestroying = false;
+    bool m_bPopup = false;                    // a menu or drop-down
+    sys::WindowHandle m_hKeyboardBefore = 0;  // a pop-up's: who had the keyboard
     unsigned m_nModalResult = 0;
     int m_nDispatch = 0;
     std::string m_sIcon;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/skin/paint_manager.h"
 #include "platform/skin/sdl/key_map.h"
 #include "platform/skin/sdl/sdl_painter.h"
 #include "platform/skin/sdl/sdl_tray.h"
@@ -39,15 +40,21 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     return Create(SdlBackendOptions{}, error);
 }
 
+std::unique_ptr<SdlBackend> SdlBackend::Create(Present present, std::string* error) {
+    SdlBackendOptions options;
+    options.present = present;
+    return Create(options, error);
+}
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
                                                std::string* error) {
-    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(options.present));
     if (!backend->Start(options, error))
         return nullptr;
     return backend;
 }
 
-SdlBackend::SdlBackend() : wake_(std::make_shared<WakeState>()) {}
+SdlBackend::SdlBackend(Present present) : present_(present), wake_(std::make_shared<WakeState>()) {}
 
 bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     identity_ = options.identity;
@@ -60,9 +67,11 @@ bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     // window is the program's business.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Windows show the software canvas as it is: SDL must not move them onto
-    // an OpenGL texture (it would make each window again, losing its place,
-    // and load a GL driver for nothing).
+    // Where the video driver has a window surface of its own, windows show
+    // the software canvas through it: SDL must not move them onto an OpenGL
+    // texture (it would make each window again, losing its place, and load a
+    // GL driver for nothing). Other drivers (Wayland) then have no window
+    // surface at all, and windows go through a renderer of their own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int started = 0;
     {
@@ -78,6 +87,10 @@ bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     nativeWait_ =
         !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+    if (present_ == Present::kAuto) {
+        const bool ownSurface = driver && (std::strcmp(driver, "x11") == 0 || !nativeWait_);
+        present_ = ownSurface ? Present::kWindowSurface : Present::kRenderer;
+    }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_StopTextInput();  // on only while an edit field has the focus
     wake_->eventType = SDL_RegisterEvents(1);
@@ -342,6 +355,34 @@ void SdlBackend::DismissPopupsExcept(SdlWindow* keep) {
     }
 }
 
+void SdlBackend::ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint16_t mods) {
+    // The release goes to whichever window holds the press, whatever state
+    // it is in now (a dialog opened since the press disables it) and over
+    // whichever window it lands.
+    SdlWindow* over = FromSdlId(button.windowID);
+    Point screen{button.x, button.y};
+    if (over) {
+        const Rect place = over->ScreenRect();
+        screen = Point{screen.x + place.left, screen.y + place.top};
+    }
+    std::vector<sys::WindowHandle> pressed;
+    for (const auto& [id, window] : windows_) {
+        CWindowWnd* model = window->Model();
+        CPaintManagerUI* pm = model ? model->GetPaintManager() : nullptr;
+        if (pm && pm->GetCaptured())
+            pressed.push_back(model->GetHWND());
+    }
+    // A release handler may close windows: look each up again.
+    for (sys::WindowHandle handle : pressed) {
+        CWindowWnd* model = CWindowWnd::FromHandle(handle);
+        SdlWindow* window = model ? FromModel(*model) : nullptr;
+        if (!window)
+            continue;
+        const Rect place = window->ScreenRect();
+        ui::ButtonUp(*model, Point{screen.x - place.left, screen.y - place.top}, mods);
+    }
+}
+
 void SdlBackend::HandleEvent(const SDL_Event& event) {
     const std::uint16_t mods = KeyStateOf(SDL_GetModState());
     switch (event.type) {
@@ -378,13 +419,11 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEBUTTONUP:
-            if (SdlWindow* w = FromSdlId(event.button.windowID); w && w->IsEnabled()) {
-                Point pt{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    ui::ButtonUp(*w->Model(), pt, mods);
-                } else if (event.button.button == SDL_BUTTON_RIGHT) {
-                    ui::RightButtonUp(*w->Model(), pt, mods);
-                }
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                ReleaseLeftButton(event.button, mods);
+            } else if (SdlWindow* w = FromSdlId(event.button.windowID);
+                       w && w->IsEnabled() && event.button.button == SDL_BUTTON_RIGHT) {
+                ui::RightButtonUp(*w->Model(), Point{event.button.x, event.button.y}, mods);
             }
             break;
         case SDL_MOUSEWHEEL:
@@ -442,6 +481,11 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_LEAVE:
             ui::MouseLeave(model);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Behind a modal dialog, the dialog takes the keyboard.
+            if (SdlWindow* target = InputTarget(w); target && target->Model())
+                ui::ActivateWindow(*target->Model());
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             focusLost_ = true;

@@ -28,6 +28,19 @@ namespace quillon::skin::sdl {
 class SdlWindow;
 class SdlPainter;
 
+// How a window's canvas reaches the screen.
+enum class Present {
+    // The window surface where the video driver has one of its own (X11, and
+    // the offscreen and dummy drivers), the renderer elsewhere (Wayland).
+    kAuto,
+    // SDL's software window surface, updated where the canvas changed.
+    kWindowSurface,
+    // A renderer per window showing the canvas through a streaming texture.
+    // Without framebuffer acceleration (see Start) it is the only way onto
+    // a Wayland screen.
+    kRenderer,
+};
+
 // What the program tells the backend about itself; all optional.
 struct SdlBackendOptions {
     // The window system's name for every window (WM_CLASS, app id).
@@ -35,6 +48,8 @@ struct SdlBackendOptions {
     // Rewritten with the UI dump (ui_dump.h) after each repaint
     // (QUILLON_UI_DUMP); empty: no dump, at no cost.
     std::filesystem::path uiDumpFile;
+    // How windows reach the screen.
+    Present present = Present::kAuto;
 };
 
 class SdlBackend final : public IWindowBackend {
@@ -44,6 +59,7 @@ class SdlBackend final : public IWindowBackend {
     static std::unique_ptr<SdlBackend> Create(std::string* error = nullptr);
     static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options,
                                               std::string* error = nullptr);
+    static std::unique_ptr<SdlBackend> Create(Present present, std::string* error);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -60,6 +76,8 @@ class SdlBackend final : public IWindowBackend {
 
     // What the program and its checks may look at.
     const char* VideoDriver() const;
+    // Whether windows reach the screen through a renderer (else the surface).
+    bool PresentsThroughRenderer() const { return present_ == Present::kRenderer; }
     // How often the loop waited (one wait per loop turn).
     std::uint64_t WaitCount() const { return waits_; }
     // The window's painted client area (nullptr before it was first shown).
@@ -77,7 +95,7 @@ class SdlBackend final : public IWindowBackend {
     friend class SdlWindow;
     struct WakeState;
 
-    SdlBackend();
+    explicit SdlBackend(Present present);
     bool Start(const SdlBackendOptions& options, std::string* error);
     SdlWindow* FromSdlId(Uint32 id) const;
     SdlWindow* FromModel(const CWindowWnd& window) const;
@@ -90,6 +108,8 @@ class SdlBackend final : public IWindowBackend {
     bool HasPendingEvents() const;
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
+    // A left button release ends the press of every window that holds one.
+    void ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint16_t mods);
     // The window that keyboard input goes to: the newest open pop-up, else
     // the window with the keyboard focus.
     SdlWindow* KeyboardTarget(Uint32 focusId) const;
@@ -97,6 +117,7 @@ class SdlBackend final : public IWindowBackend {
     void DismissPopupsExcept(SdlWindow* keep);
 
     bool started_ = false;
+    Present present_;
     bool nativeWait_ = true;  // false: the driver has no input (offscreen, dummy)
     std::shared_ptr<WakeState> wake_;
     std::shared_ptr<UiTasks> tasks_;

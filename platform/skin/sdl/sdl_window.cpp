@@ -9,6 +9,7 @@
 #include "platform/skin/sdl/sdl_backend.h"
 #include "platform/skin/sdl/window_shape.h"
 #include "platform/skin/window.h"
+#include "platform/system/debug_output.h"
 
 namespace quillon::skin::sdl {
 
@@ -48,6 +49,7 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::Release() {
     DropCanvas();
+    DropScreen();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -62,6 +64,32 @@ void SdlWindow::DropCanvas() {
         renderer_ = nullptr;
     }
     canvas_.reset();
+}
+
+bool SdlWindow::EnsureScreen() {
+    if (screen_)
+        return true;
+    if (!window_ || screenFailed_)
+        return false;
+    screen_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!screen_) {
+        screenFailed_ = true;  // asked once: the window surface is all that is left
+        sys::DebugTrace("skin: no renderer for a window: %s\r\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlWindow::DropScreen() {
+    if (screenTexture_) {
+        SDL_DestroyTexture(screenTexture_);
+        screenTexture_ = nullptr;
+    }
+    if (screen_) {
+        SDL_DestroyRenderer(screen_);
+        screen_ = nullptr;
+    }
+    screenTextureSize_ = Size{};
 }
 
 Rect SdlWindow::ClientRect() const {
@@ -95,6 +123,12 @@ void SdlWindow::Show(bool activate) {
     // place then; SDL does not move a window that is not mapped yet).
     if (moveRequested_)
         SDL_SetWindowPosition(window_, requested_.left, requested_.top);
+    // The renderer is made while the window is still hidden and has the size
+    // it shows at: a GL renderer makes the window again, and on Wayland a GL
+    // surface made before the window first shows keeps the size it was made
+    // at through a resize.
+    if (backend_ && backend_->PresentsThroughRenderer())
+        EnsureScreen();
     if (!activate)
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     SDL_ShowWindow(window_);
@@ -193,8 +227,11 @@ void SdlWindow::SetRoundCorner(Size corner) {
 }
 
 void SdlWindow::BecomeShapeable() {
-    if (!window_ || !backend_ || shown_ || SDL_IsShapedWindow(window_))
+    // Shapes are cut on the window surface's route (X11) only.
+    if (!window_ || !backend_ || shown_ || SDL_IsShapedWindow(window_) || screen_ ||
+        backend_->PresentsThroughRenderer()) {
         return;
+    }
     for (const auto& [id, other] : backend_->windows_) {
         if (other->OwnerId() == id_)
             return;  // a window already hangs from this one's id
@@ -344,6 +381,14 @@ void SdlWindow::Paint() {
     present_.Clear();
     if (updates.empty())
         return;
+    if (backend_ && backend_->PresentsThroughRenderer() && EnsureScreen()) {
+        PresentThroughRenderer(std::move(updates));
+    } else {
+        PresentToSurface(updates);
+    }
+}
+
+void SdlWindow::PresentToSurface(const std::vector<SDL_Rect>& updates) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen)
         return;
@@ -352,6 +397,33 @@ void SdlWindow::Paint() {
         SDL_BlitSurface(canvas_.get(), &r, screen, &dst);
     }
     SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(updates.size()));
+}
+
+void SdlWindow::PresentThroughRenderer(std::vector<SDL_Rect> updates) {
+    const Rect client = ClientRect();
+    const Size size{client.Width(), client.Height()};
+    if (!screenTexture_ || screenTextureSize_ != size) {
+        if (screenTexture_)
+            SDL_DestroyTexture(screenTexture_);
+        screenTexture_ = SDL_CreateTexture(screen_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, size.cx, size.cy);
+        screenTextureSize_ = screenTexture_ ? size : Size{};
+        if (!screenTexture_) {
+            sys::DebugTrace("skin: no texture for a window: %s\r\n", SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(screenTexture_, SDL_BLENDMODE_NONE);
+        updates.assign(1, ToSdl(client));  // a new texture holds nothing yet
+    }
+    const auto* pixels = static_cast<const Uint8*>(canvas_->pixels);
+    for (const SDL_Rect& r : updates) {
+        const Uint8* from = pixels + r.y * canvas_->pitch + r.x * 4;
+        SDL_UpdateTexture(screenTexture_, &r, from, canvas_->pitch);
+    }
+    // What a renderer showed before is gone after it presents: every frame is
+    // the whole window.
+    SDL_RenderCopy(screen_, screenTexture_, nullptr, nullptr);
+    SDL_RenderPresent(screen_);
 }
 
 void SdlWindow::PresentAll() {

@@ -1,6 +1,8 @@
 #pragma once
 // One skin window as an SDL window: borderless, painted by the software
-// renderer into a canvas that is copied to the window surface where it changed.
+// renderer into a canvas that is copied to the screen where it changed: to the
+// window surface, or through a renderer of the window's own where the video
+// driver has no window surface (see Present in sdl_backend.h).
 
 #include <SDL2/SDL.h>
 
@@ -70,6 +72,13 @@ class SdlWindow final : public INativeWindow {
     Rect ClientRect() const;
     void EnsureCanvas(int w, int h);
     void DropCanvas();
+    // The renderer that shows the canvas (the renderer route); made while the
+    // window is still hidden, as a GL renderer may make the window again.
+    bool EnsureScreen();
+    void DropScreen();
+    // Copies the changed parts of the canvas to the screen.
+    void PresentToSurface(const std::vector<SDL_Rect>& updates);
+    void PresentThroughRenderer(std::vector<SDL_Rect> updates);
     // Rounded corners: SDL shapes only windows made shapeable from the start,
     // so the plain window is swapped for such a one before anything has seen
     // it. Where the window system cannot shape windows, corners stay square.
@@ -86,6 +95,10 @@ class SdlWindow final : public INativeWindow {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> canvas_;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
+    SDL_Renderer* screen_ = nullptr;  // the renderer route's
+    SDL_Texture* screenTexture_ = nullptr;
+    Size screenTextureSize_;
+    bool screenFailed_ = false;
     DirtyRegion dirty_;    // to repaint
     DirtyRegion present_;  // to copy to the screen
     std::vector<Rect> lastRepaint_;

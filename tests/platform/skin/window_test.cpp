@@ -212,6 +212,53 @@ TEST_F(WindowTest, ModalDialogsReturnWhatCloseGaveAndNest) {
     main.DestroyWindow();
 }
 
+TEST_F(WindowTest, TextInputFollowsTheWindowThatHasTheKeyboard) {
+    // Text input is one switch for the whole program, as the window system's
+    // is: on while the window with the keyboard has an edit field focused.
+    TestWnd main("Quillon", "gallery.xml");
+    Open(main);
+    auto typing = [] { return Headless().TextInputActive(); };
+    EXPECT_FALSE(typing());
+    ASSERT_TRUE(ui::Focus(main, "edit_name"));
+    EXPECT_TRUE(typing());
+    EXPECT_EQ(Headless().TextInputCaret(), ui::Find(main, "edit_name")->GetPos());
+
+    // A modal dialog takes the keyboard and its button the focus. The main
+    // window's field focused from code meanwhile waits for the keyboard to
+    // come back, which it does when the dialog ends.
+    TestWnd dialog("MsgWnd", "dialog.xml");
+    ui::WhenModal("MsgWnd", [&](CWindowWnd& w) {
+        EXPECT_FALSE(typing());
+        EXPECT_TRUE(ui::Click(w, "open_btn"));
+        main.Pm().SetFocus(ui::Find(main, "edit_number"));
+        EXPECT_FALSE(typing());
+        w.Close(IDOK);
+    });
+    RunDialog(dialog, main.GetHWND());
+    EXPECT_TRUE(typing());
+    EXPECT_EQ(Headless().TextInputCaret(), ui::Find(main, "edit_number")->GetPos());
+
+    // A pop-up menu: choosing an item focuses it; the field that still has
+    // the main window's focus takes typing again once the menu is gone, and
+    // a click on it keeps it so.
+    CMenuWnd menu;
+    menu.Init(nullptr, "menu.xml", Point{200, 200}, &main.Pm());
+    EXPECT_FALSE(typing());
+    ASSERT_TRUE(ui::ChooseMenuItem(menu, "configuration"));
+    ui::PumpPending();
+    ASSERT_FALSE(menu.IsWindow());
+    EXPECT_TRUE(typing());
+    ASSERT_TRUE(ui::Click(main, "edit_number"));
+    EXPECT_TRUE(typing());
+    ASSERT_TRUE(ui::TypeText(main, "edit_number", "42"));
+    EXPECT_EQ(ui::Find(main, "edit_number")->GetText(), "42");
+
+    // Another control of the window with the keyboard: typing stops.
+    ASSERT_TRUE(ui::Click(main, "btn_plain"));
+    EXPECT_FALSE(typing());
+    main.DestroyWindow();
+}
+
 TEST_F(WindowTest, ModalLoopsLetTimeAndMessagesRun) {
     TestWnd main("Quillon", "gallery.xml");
     Open(main);

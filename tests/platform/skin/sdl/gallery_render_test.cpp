@@ -11,6 +11,7 @@
 #include "platform/skin/sdl/sdl_backend.h"
 #include "platform/skin/slider.h"
 #include "platform/skin/user_actions.h"
+#include "platform/skin/window.h"
 #include "platform/system/messages.h"
 #include "tools/skin_gallery/gallery_window.h"
 
@@ -169,23 +170,34 @@ class GalleryInputTest : public GalleryRenderTest {
         SDL_PushEvent(&copy);
     }
     void Click(Uint32 window, Point pt) {
+        Move(window, pt);
+        Button(SDL_MOUSEBUTTONDOWN, window, pt);
+        Button(SDL_MOUSEBUTTONUP, window, pt);
+    }
+    void Button(Uint32 type, Uint32 window, Point pt) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = pt.x;
+        e.button.y = pt.y;
+        Push(e);
+    }
+    void Move(Uint32 window, Point pt) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = window;
         e.motion.x = pt.x;
         e.motion.y = pt.y;
         Push(e);
-        SDL_Event down{};
-        down.type = SDL_MOUSEBUTTONDOWN;
-        down.button.windowID = window;
-        down.button.button = SDL_BUTTON_LEFT;
-        down.button.clicks = 1;
-        down.button.x = pt.x;
-        down.button.y = pt.y;
-        Push(down);
-        SDL_Event up = down;
-        up.type = SDL_MOUSEBUTTONUP;
-        Push(up);
+    }
+    void Focus(Uint32 window) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        e.window.windowID = window;
+        Push(e);
     }
     // A closed window goes at the pump after its close message.
     void Run() {
@@ -230,6 +242,95 @@ TEST_F(GalleryInputTest, ClicksTextAndPopUpsGoThroughTheBackend) {
     Run();
     EXPECT_TRUE(window_->Menu() == nullptr || !window_->Menu()->IsWindow() ||
                 !window_->Menu()->IsVisible());
+}
+
+TEST_F(GalleryInputTest, AReleaseWhileADialogRunsEndsTheDragItStarted) {
+    // The thumb is pressed, a dialog opens before the button comes up, and
+    // the release lands on the main window (which the dialog disables) or on
+    // the dialog. Either way the slider lets go: once the dialog is gone, the
+    // pointer moves over the track with no button held and nothing moves.
+    const Uint32 main = Id(*window_);
+    auto* slider = dynamic_cast<CSliderUI*>(Control("demo_slider"));
+    ASSERT_NE(slider, nullptr);
+    for (const bool overDialog : {false, true}) {
+        SCOPED_TRACE(overDialog ? "released over the dialog" : "released over the main window");
+        const int value = slider->GetValue();
+        const Rect thumb = slider->GetThumbRect();
+        const Point grip{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+        Move(main, grip);
+        Button(SDL_MOUSEBUTTONDOWN, main, grip);
+        backend_->DispatchEvents();
+        ASSERT_TRUE(slider->IsDragging());
+
+        bool released = false;
+        ui::WhenModal("QuillonGalleryDialog", [&](CWindowWnd& dialog) {
+            EXPECT_FALSE(window_->IsEnabled());
+            Button(SDL_MOUSEBUTTONUP, overDialog ? Id(dialog) : main,
+                   overDialog ? Point{10, 10} : grip);
+            backend_->DispatchEvents();
+            released = !slider->IsDragging();
+            dialog.Close(IDCANCEL);
+        });
+        auto* dialog = new gallery::CGalleryDialog();  // deletes itself
+        ASSERT_NE(
+            dialog->Create(window_->GetHWND(), "dialog", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW),
+            0u);
+        dialog->ShowModal();
+        EXPECT_TRUE(released);
+        ASSERT_TRUE(window_->IsEnabled());
+
+        const Rect& track = slider->GetPos();
+        Move(main, Point{track.right - 2, grip.y});
+        Run();
+        EXPECT_FALSE(slider->IsDragging());
+        EXPECT_EQ(slider->GetValue(), value);
+    }
+}
+
+TEST_F(GalleryInputTest, TextInputFollowsTheWindowWithTheKeyboard) {
+    const Uint32 main = Id(*window_);
+    Click(main, Centre("name_edit"));
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    // A second window takes the keyboard with nothing to type into; the user
+    // clicks back into the main window, whose field still has its focus.
+    auto* other = new gallery::CGalleryDialog();  // deletes itself
+    ASSERT_NE(other->Create(0, "other", WS_POPUP | WS_VISIBLE, 0), 0u);
+    Run();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Focus(main);
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = main;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "!");
+    Push(text);
+    Run();
+    EXPECT_EQ(Control("name_edit")->GetText(), "Quillon!");
+    Focus(Id(*other));
+    Run();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    // Behind a modal dialog the main window's focus event gives the keyboard
+    // to the dialog; the main window has it back when the dialog ends.
+    other->DestroyWindow();
+    Focus(main);
+    Run();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    ui::WhenModal("QuillonGalleryDialog", [&](CWindowWnd& dialog) {
+        Focus(main);
+        backend_->DispatchEvents();
+        EXPECT_FALSE(SDL_IsTextInputActive());
+        EXPECT_EQ(CWindowWnd::GetForeground(), &dialog);
+        dialog.Close(IDCANCEL);
+    });
+    auto* dialog = new gallery::CGalleryDialog();
+    ASSERT_NE(dialog->Create(window_->GetHWND(), "dialog", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW),
+              0u);
+    dialog->ShowModal();
+    EXPECT_TRUE(SDL_IsTextInputActive());
 }
 
 }  // namespace
