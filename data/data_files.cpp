@@ -20,16 +20,23 @@
 namespace quillon {
 namespace {
 
-// One lock per file path, shared by every thread of the process, and the
-// newest state of the profile list written there.
+// What the process keeps per path: one lock per file, and per profile list
+// (Data.bin and profile.bin of one folder) the newest states written there.
 struct FileEntry {
     std::mutex mutex;
-    std::uint64_t writtenGeneration = 0;
 };
 
-FileEntry& FileEntryOf(const std::filesystem::path& path) {
+struct ListEntry {
+    std::mutex mutex;  // taken before the lock of either file
+    std::uint64_t indexGeneration = 0;
+    std::uint64_t profilesGeneration = 0;
+};
+
+// The entry of `path`, shared by every thread of the process.
+template <typename Entry>
+Entry& EntryOf(const std::filesystem::path& path) {
     static std::mutex registryMutex;
-    static auto* registry = new std::map<std::string, FileEntry>();  // outlives every thread
+    static auto* registry = new std::map<std::string, Entry>();  // outlives every thread
     std::error_code ec;
     std::filesystem::path key = std::filesystem::absolute(path, ec);
     if (ec) {
@@ -225,30 +232,51 @@ bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> b
     return false;
 }
 
-// A state of the profile list older than the one the file holds is not
-// written: an apply's snapshot saved after the UI saved a later list must not
-// bring back what the UI changed since. Generation 0 is written whatever.
-bool WriteProfileList(const std::filesystem::path& path, std::span<const std::byte> bytes,
-                      std::uint64_t generation) {
-    FileEntry& entry = FileEntryOf(path);
-    std::lock_guard lock(entry.mutex);
-    if (generation != 0 && generation < entry.writtenGeneration) {
-        return true;  // a later state is on disk already
-    }
-    if (!WriteLocked(path, bytes)) {
-        return false;
-    }
-    entry.writtenGeneration = std::max(entry.writtenGeneration, generation);
-    return true;
-}
-
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    FileEntry& entry = FileEntryOf(path);
+    FileEntry& entry = EntryOf<FileEntry>(path);
     std::lock_guard lock(entry.mutex);
     return WriteLocked(path, bytes);
 }
+
+namespace {
+
+// A state older than one a file holds is not written there: an apply's
+// snapshot saved after the UI saved a later state must not bring back what
+// the UI changed since (deleted profiles, another current profile). The index
+// points into the list, so a later list on disk makes an older index stale
+// too. One save writes Data.bin (unless `index` is none), then profile.bin
+// (unless `profiles` is none), as state `generation` (0: written whatever,
+// recorded nowhere). True when every part was written or kept as stale.
+bool SaveProfileList(const std::filesystem::path& programFolder,
+                     const std::optional<IndexRecord>& index,
+                     std::optional<std::span<const std::byte>> profiles, std::uint64_t generation) {
+    ListEntry& entry = EntryOf<ListEntry>(DataFolder(programFolder));
+    std::lock_guard lock(entry.mutex);
+    auto stale = [generation](std::uint64_t written) {
+        return generation != 0 && generation < written;
+    };
+    bool ok = true;
+    if (index && !stale(std::max(entry.indexGeneration, entry.profilesGeneration))) {
+        if (WriteFileAtomically(DataFile(programFolder, kIndexFileName),
+                                std::as_bytes(std::span(&*index, 1)))) {
+            entry.indexGeneration = std::max(entry.indexGeneration, generation);
+        } else {
+            ok = false;
+        }
+    }
+    if (profiles && !stale(entry.profilesGeneration)) {
+        if (WriteFileAtomically(DataFile(programFolder, kProfileFileName), *profiles)) {
+            entry.profilesGeneration = std::max(entry.profilesGeneration, generation);
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
 
 // ---- profiles -----------------------------------------------------------------
 
@@ -384,31 +412,27 @@ void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
 }
 
 bool SaveCurrentProfileIndex(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return SaveCurrentProfileIndex(IndexRecord{set.currentProfile, set.indexReserved},
-                                   programFolder);
+    return SaveProfileList(programFolder, IndexRecord{set.currentProfile, set.indexReserved},
+                           std::nullopt, NextProfileGeneration());
 }
 
 bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return WriteProfileList(DataFile(programFolder, kProfileFileName), ListBytes(set.profiles),
-                            NextProfileGeneration());
+    const std::vector<std::byte> bytes = ListBytes(set.profiles);
+    return SaveProfileList(programFolder, std::nullopt, std::span(bytes), NextProfileGeneration());
 }
 
 bool SaveCurrentProfileIndex(const IndexRecord& index, const std::filesystem::path& programFolder) {
-    return WriteFileAtomically(DataFile(programFolder, kIndexFileName),
-                               std::as_bytes(std::span(&index, 1)));
+    return SaveProfileList(programFolder, index, std::nullopt, 0);
 }
 
 bool SaveProfiles(std::span<const ProfileData> profiles,
                   const std::filesystem::path& programFolder) {
-    return WriteFileAtomically(DataFile(programFolder, kProfileFileName), std::as_bytes(profiles));
+    return SaveProfileList(programFolder, std::nullopt, std::as_bytes(profiles), 0);
 }
 
 bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder) {
-    const bool index = SaveCurrentProfileIndex(snapshot.index, programFolder);
-    const bool profiles =
-        WriteProfileList(DataFile(programFolder, kProfileFileName),
-                         std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
-    return index && profiles;
+    return SaveProfileList(programFolder, snapshot.index,
+                           std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
 }
 
 // ---- libraries ----------------------------------------------------------------

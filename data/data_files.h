@@ -68,7 +68,7 @@ struct ProfileSnapshot {
     std::vector<ProfileData> profiles;
     IndexRecord index;
     // Its place among the saves of the live list (0: none); saving it never
-    // replaces a list the UI saved after it was taken.
+    // replaces a list or an index the UI saved after it was taken.
     std::uint64_t generation = 0;
 };
 ProfileSnapshot TakeSnapshot(const ProfileSet& set);
@@ -115,17 +115,21 @@ void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
                     const std::filesystem::path& programFolder = sys::ProgramFolder(),
                     LoadMode mode = LoadMode::kCreateMissing);
 
+// Saves of the live list (UI thread): each is the list's newest state, so no
+// snapshot taken before it overwrites the file afterwards.
 bool SaveCurrentProfileIndex(const ProfileSet& set,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(const ProfileSet& set,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
-// From a snapshot (any thread).
+// Plain records (any thread), written whatever the files hold.
 bool SaveCurrentProfileIndex(const IndexRecord& index,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(std::span<const ProfileData> profiles,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
-// Data.bin then profile.bin; true when both were written (or profile.bin
-// already holds a list saved after the snapshot was taken).
+// Data.bin then profile.bin, from any thread. A file that holds a state saved
+// after the snapshot was taken keeps it; Data.bin also keeps its index when
+// profile.bin holds a later list, since the index points into that list.
+// True when both were written or kept so.
 bool SaveSnapshot(const ProfileSnapshot& snapshot,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
 

@@ -103,10 +103,15 @@ class ApplyTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
+    // A snapshot taken as the UI takes it, so its saves are ordered with the
+    // UI's own.
     ApplyRequest Request(const ProfileData& active) {
+        ProfileSet set;
+        set.profiles.push_back(std::make_unique<ProfileData>(MakeDefaultProfile(3335, u"other")));
+        set.profiles.push_back(std::make_unique<ProfileData>(active));
+        set.currentProfile = 1;
         ApplyRequest request;
-        request.snapshot.profiles = {MakeDefaultProfile(3335, u"other"), active};
-        request.snapshot.index.currentProfile = 1;
+        request.snapshot = TakeSnapshot(set);
         request.config = ShippedConfig();
         request.programFolder = folder_;
         return request;
