@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,11 +70,94 @@ bool WriteAll(int fd, const std::byte* data, std::size_t size) {
     return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// Makes the entries of `folder` durable. A file system that cannot sync
+// folders (EINVAL) leaves nothing more to do.
+bool SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+// Creates `folder` and its missing parents. Each folder made here is synced
+// into its parent, so a crash cannot lose it with the files written in it.
+bool MakeFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    const std::filesystem::path parent = FolderOf(folder);
+    if (parent != folder && !MakeFolders(parent)) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        // Another writer may have made it meanwhile; it syncs the parent.
+        return errno == EEXIST && std::filesystem::is_directory(folder, ec);
+    }
+    return SyncFolder(parent);
+}
+
+// The file a write of `path` replaces: `path` itself, or the file its symbolic
+// links lead to, so that a link is written through rather than replaced by a
+// plain file. None for a loop of links.
+std::optional<std::filesystem::path> WriteTarget(std::filesystem::path path) {
+    constexpr int kMaxLinks = 40;  // as the kernel allows
+    for (int links = 0; links < kMaxLinks; ++links) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            return path;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : FolderOf(path) / target;
+    }
+    return std::nullopt;
+}
+
+// Temporary files are ".<name>.XXXXXX" beside the file they replace, the X's
+// being the letters and digits mkostemp puts there.
+constexpr char kTempSuffix[] = ".XXXXXX";
+constexpr std::size_t kTempRandomLength = 6;
+
+std::string TempPattern(const std::filesystem::path& target) {
+    std::string pattern = FolderOf(target).string();
+    pattern += "/.";
+    pattern += target.filename().string();
+    pattern += kTempSuffix;
+    return pattern;
+}
+
+bool IsTempFileOf(std::string_view entry, std::string_view fileName) {
+    const std::size_t stem = 1 + fileName.size() + 1;  // ".<name>."
+    if (entry.size() != stem + kTempRandomLength || entry.front() != '.' ||
+        entry.substr(1, fileName.size()) != fileName || entry[stem - 1] != '.') {
+        return false;
+    }
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of `file` in its folder; only regular files of
+// the exact pattern, nothing else.
+void RemoveTempFilesOf(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(FolderOf(file), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (IsTempFileOf(it->path().filename().string(), name) &&
+            it->symlink_status(entryError).type() == std::filesystem::file_type::regular) {
+            std::filesystem::remove(it->path(), entryError);
+        }
     }
 }
 
@@ -208,28 +292,43 @@ namespace {
 
 // The write of WriteFileAtomically; the caller holds the file's lock.
 bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);  // a failure shows at the open below
-
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    if (!MakeFolders(FolderOf(path))) {
+        return false;
+    }
+    const std::optional<std::filesystem::path> target = WriteTarget(path);
+    if (!target) {
+        return false;
+    }
+    std::string temp = TempPattern(*target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // Keep the permissions of the file being replaced; new files get rw-r--r--.
     struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, ::stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-        SyncFolder(folder);
-        return true;
+    if (ok && ::rename(temp.c_str(), target->c_str()) == 0) {
+        // The new file is in place, but only the folder's sync makes it last.
+        return SyncFolder(FolderOf(*target));
     }
     ::unlink(temp.c_str());
     return false;
+}
+
+// Temporary files of `path` that a crash left behind, beside it and beside
+// the file its links lead to. The file's lock keeps this process's own
+// writes whole.
+void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
+    FileEntry& entry = EntryOf<FileEntry>(path);
+    std::lock_guard lock(entry.mutex);
+    RemoveTempFilesOf(path);
+    if (const auto target = WriteTarget(path); target && *target != path) {
+        RemoveTempFilesOf(*target);
+    }
 }
 
 }  // namespace
@@ -367,7 +466,11 @@ std::vector<GunItem> ParseGuns(std::span<const std::byte> bytes) {
 
 bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& programFolder,
                              LoadMode mode) {
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kIndexFileName));
+    const std::filesystem::path file = DataFile(programFolder, kIndexFileName);
+    if (mode == LoadMode::kCreateMissing) {
+        RemoveLeftoverTempFiles(file);
+    }
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         set.currentProfile = 0;
         set.indexReserved = 0;
@@ -385,7 +488,11 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
 bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
                   const std::filesystem::path& programFolder, LoadMode mode) {
     set.profiles.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kProfileFileName));
+    const std::filesystem::path file = DataFile(programFolder, kProfileFileName);
+    if (mode == LoadMode::kCreateMissing) {
+        RemoveLeftoverTempFiles(file);
+    }
+    const auto bytes = ReadWholeFile(file);
     if (bytes) {
         set.profiles = Own(ParseProfiles(*bytes));
     }
@@ -439,7 +546,9 @@ bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& 
 
 bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
     list.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kMacroFileName));
+    const std::filesystem::path file = DataFile(programFolder, kMacroFileName);
+    RemoveLeftoverTempFiles(file);
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         return false;
     }
@@ -449,7 +558,9 @@ bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
 
 bool LoadGuns(GunList& list, const std::filesystem::path& programFolder) {
     list.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kGunFileName));
+    const std::filesystem::path file = DataFile(programFolder, kGunFileName);
+    RemoveLeftoverTempFiles(file);
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         return false;
     }

@@ -6,8 +6,10 @@
 // Writes are atomic: a temporary file in the same folder is written, flushed
 // and renamed over the old file, so a crash or a full disk never leaves a torn
 // file, and a failed write keeps the old file and returns false. Writes of one
-// file never overlap (one lock per file, shared by every thread). A trailing
-// partial record in a file is dropped.
+// file never overlap (one lock per file, shared by every thread). A data file
+// that is a symbolic link is written through to the file it leads to.
+// Temporary files a crash left behind are removed when the files are loaded
+// (not by read-only loads). A trailing partial record in a file is dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -173,9 +175,12 @@ bool RemoveGunFolder(GunList& list, std::u16string_view name,
 
 // The whole file; none when it cannot be opened or read.
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path);
-// Writes `bytes` to a temporary file beside `path`, flushes it and renames it
-// over `path`; the folder is created when missing. Writes of one path never
-// overlap. False (old file intact) on any failure.
+// Writes `bytes` to a temporary file beside `path` (beside the file its
+// symbolic links lead to, if it is one), flushes it and renames it over that
+// file, then syncs the folder; missing folders are created and synced into
+// their parents. Writes of one path never overlap. False on any failure: the
+// old file is intact, unless only the folder's sync failed (the new file is in
+// place but may not survive a crash).
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 
 }  // namespace quillon
