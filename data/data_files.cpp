@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,16 +21,23 @@
 namespace quillon {
 namespace {
 
-// One lock per file path, shared by every thread of the process, and the
-// newest state of the profile list written there.
+// What the process keeps per path: one lock per file, and per profile list
+// (Data.bin and profile.bin of one folder) the newest states written there.
 struct FileEntry {
     std::mutex mutex;
-    std::uint64_t writtenGeneration = 0;
 };
 
-FileEntry& FileEntryOf(const std::filesystem::path& path) {
+struct ListEntry {
+    std::mutex mutex;  // taken before the lock of either file
+    std::uint64_t indexGeneration = 0;
+    std::uint64_t profilesGeneration = 0;
+};
+
+// The entry of `path`, shared by every thread of the process.
+template <typename Entry>
+Entry& EntryOf(const std::filesystem::path& path) {
     static std::mutex registryMutex;
-    static auto* registry = new std::map<std::string, FileEntry>();  // outlives every thread
+    static auto* registry = new std::map<std::string, Entry>();  // outlives every thread
     std::error_code ec;
     std::filesystem::path key = std::filesystem::absolute(path, ec);
     if (ec) {
@@ -62,11 +70,94 @@ bool WriteAll(int fd, const std::byte* data, std::size_t size) {
     return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// Makes the entries of `folder` durable. A file system that cannot sync
+// folders (EINVAL) leaves nothing more to do.
+bool SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+// Creates `folder` and its missing parents. Each folder made here is synced
+// into its parent, so a crash cannot lose it with the files written in it.
+bool MakeFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    const std::filesystem::path parent = FolderOf(folder);
+    if (parent != folder && !MakeFolders(parent)) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        // Another writer may have made it meanwhile; it syncs the parent.
+        return errno == EEXIST && std::filesystem::is_directory(folder, ec);
+    }
+    return SyncFolder(parent);
+}
+
+// The file a write of `path` replaces: `path` itself, or the file its symbolic
+// links lead to, so that a link is written through rather than replaced by a
+// plain file. None for a loop of links.
+std::optional<std::filesystem::path> WriteTarget(std::filesystem::path path) {
+    constexpr int kMaxLinks = 40;  // as the kernel allows
+    for (int links = 0; links < kMaxLinks; ++links) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            return path;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : FolderOf(path) / target;
+    }
+    return std::nullopt;
+}
+
+// Temporary files are ".<name>.XXXXXX" beside the file they replace, the X's
+// being the letters and digits mkostemp puts there.
+constexpr char kTempSuffix[] = ".XXXXXX";
+constexpr std::size_t kTempRandomLength = 6;
+
+std::string TempPattern(const std::filesystem::path& target) {
+    std::string pattern = FolderOf(target).string();
+    pattern += "/.";
+    pattern += target.filename().string();
+    pattern += kTempSuffix;
+    return pattern;
+}
+
+bool IsTempFileOf(std::string_view entry, std::string_view fileName) {
+    const std::size_t stem = 1 + fileName.size() + 1;  // ".<name>."
+    if (entry.size() != stem + kTempRandomLength || entry.front() != '.' ||
+        entry.substr(1, fileName.size()) != fileName || entry[stem - 1] != '.') {
+        return false;
+    }
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of `file` in its folder; only regular files of
+// the exact pattern, nothing else.
+void RemoveTempFilesOf(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(FolderOf(file), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (IsTempFileOf(it->path().filename().string(), name) &&
+            it->symlink_status(entryError).type() == std::filesystem::file_type::regular) {
+            std::filesystem::remove(it->path(), entryError);
+        }
     }
 }
 
@@ -201,54 +292,90 @@ namespace {
 
 // The write of WriteFileAtomically; the caller holds the file's lock.
 bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);  // a failure shows at the open below
-
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    if (!MakeFolders(FolderOf(path))) {
+        return false;
+    }
+    const std::optional<std::filesystem::path> target = WriteTarget(path);
+    if (!target) {
+        return false;
+    }
+    std::string temp = TempPattern(*target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // Keep the permissions of the file being replaced; new files get rw-r--r--.
     struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, ::stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-        SyncFolder(folder);
-        return true;
+    if (ok && ::rename(temp.c_str(), target->c_str()) == 0) {
+        // The new file is in place, but only the folder's sync makes it last.
+        return SyncFolder(FolderOf(*target));
     }
     ::unlink(temp.c_str());
     return false;
 }
 
-// A state of the profile list older than the one the file holds is not
-// written: an apply's snapshot saved after the UI saved a later list must not
-// bring back what the UI changed since. Generation 0 is written whatever.
-bool WriteProfileList(const std::filesystem::path& path, std::span<const std::byte> bytes,
-                      std::uint64_t generation) {
-    FileEntry& entry = FileEntryOf(path);
+// Temporary files of `path` that a crash left behind, beside it and beside
+// the file its links lead to. The file's lock keeps this process's own
+// writes whole.
+void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
+    FileEntry& entry = EntryOf<FileEntry>(path);
     std::lock_guard lock(entry.mutex);
-    if (generation != 0 && generation < entry.writtenGeneration) {
-        return true;  // a later state is on disk already
+    RemoveTempFilesOf(path);
+    if (const auto target = WriteTarget(path); target && *target != path) {
+        RemoveTempFilesOf(*target);
     }
-    if (!WriteLocked(path, bytes)) {
-        return false;
-    }
-    entry.writtenGeneration = std::max(entry.writtenGeneration, generation);
-    return true;
 }
 
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    FileEntry& entry = FileEntryOf(path);
+    FileEntry& entry = EntryOf<FileEntry>(path);
     std::lock_guard lock(entry.mutex);
     return WriteLocked(path, bytes);
 }
+
+namespace {
+
+// A state older than one a file holds is not written there: an apply's
+// snapshot saved after the UI saved a later state must not bring back what
+// the UI changed since (deleted profiles, another current profile). The index
+// points into the list, so a later list on disk makes an older index stale
+// too. One save writes Data.bin (unless `index` is none), then profile.bin
+// (unless `profiles` is none), as state `generation` (0: written whatever,
+// recorded nowhere). True when every part was written or kept as stale.
+bool SaveProfileList(const std::filesystem::path& programFolder,
+                     const std::optional<IndexRecord>& index,
+                     std::optional<std::span<const std::byte>> profiles, std::uint64_t generation) {
+    ListEntry& entry = EntryOf<ListEntry>(DataFolder(programFolder));
+    std::lock_guard lock(entry.mutex);
+    auto stale = [generation](std::uint64_t written) {
+        return generation != 0 && generation < written;
+    };
+    bool ok = true;
+    if (index && !stale(std::max(entry.indexGeneration, entry.profilesGeneration))) {
+        if (WriteFileAtomically(DataFile(programFolder, kIndexFileName),
+                                std::as_bytes(std::span(&*index, 1)))) {
+            entry.indexGeneration = std::max(entry.indexGeneration, generation);
+        } else {
+            ok = false;
+        }
+    }
+    if (profiles && !stale(entry.profilesGeneration)) {
+        if (WriteFileAtomically(DataFile(programFolder, kProfileFileName), *profiles)) {
+            entry.profilesGeneration = std::max(entry.profilesGeneration, generation);
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
 
 // ---- profiles -----------------------------------------------------------------
 
@@ -339,7 +466,11 @@ std::vector<GunItem> ParseGuns(std::span<const std::byte> bytes) {
 
 bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& programFolder,
                              LoadMode mode) {
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kIndexFileName));
+    const std::filesystem::path file = DataFile(programFolder, kIndexFileName);
+    if (mode == LoadMode::kCreateMissing) {
+        RemoveLeftoverTempFiles(file);
+    }
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         set.currentProfile = 0;
         set.indexReserved = 0;
@@ -357,7 +488,11 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
 bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
                   const std::filesystem::path& programFolder, LoadMode mode) {
     set.profiles.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kProfileFileName));
+    const std::filesystem::path file = DataFile(programFolder, kProfileFileName);
+    if (mode == LoadMode::kCreateMissing) {
+        RemoveLeftoverTempFiles(file);
+    }
+    const auto bytes = ReadWholeFile(file);
     if (bytes) {
         set.profiles = Own(ParseProfiles(*bytes));
     }
@@ -384,38 +519,36 @@ void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
 }
 
 bool SaveCurrentProfileIndex(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return SaveCurrentProfileIndex(IndexRecord{set.currentProfile, set.indexReserved},
-                                   programFolder);
+    return SaveProfileList(programFolder, IndexRecord{set.currentProfile, set.indexReserved},
+                           std::nullopt, NextProfileGeneration());
 }
 
 bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return WriteProfileList(DataFile(programFolder, kProfileFileName), ListBytes(set.profiles),
-                            NextProfileGeneration());
+    const std::vector<std::byte> bytes = ListBytes(set.profiles);
+    return SaveProfileList(programFolder, std::nullopt, std::span(bytes), NextProfileGeneration());
 }
 
 bool SaveCurrentProfileIndex(const IndexRecord& index, const std::filesystem::path& programFolder) {
-    return WriteFileAtomically(DataFile(programFolder, kIndexFileName),
-                               std::as_bytes(std::span(&index, 1)));
+    return SaveProfileList(programFolder, index, std::nullopt, 0);
 }
 
 bool SaveProfiles(std::span<const ProfileData> profiles,
                   const std::filesystem::path& programFolder) {
-    return WriteFileAtomically(DataFile(programFolder, kProfileFileName), std::as_bytes(profiles));
+    return SaveProfileList(programFolder, std::nullopt, std::as_bytes(profiles), 0);
 }
 
 bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder) {
-    const bool index = SaveCurrentProfileIndex(snapshot.index, programFolder);
-    const bool profiles =
-        WriteProfileList(DataFile(programFolder, kProfileFileName),
-                         std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
-    return index && profiles;
+    return SaveProfileList(programFolder, snapshot.index,
+                           std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
 }
 
 // ---- libraries ----------------------------------------------------------------
 
 bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
     list.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kMacroFileName));
+    const std::filesystem::path file = DataFile(programFolder, kMacroFileName);
+    RemoveLeftoverTempFiles(file);
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         return false;
     }
@@ -425,7 +558,9 @@ bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
 
 bool LoadGuns(GunList& list, const std::filesystem::path& programFolder) {
     list.clear();
-    const auto bytes = ReadWholeFile(DataFile(programFolder, kGunFileName));
+    const std::filesystem::path file = DataFile(programFolder, kGunFileName);
+    RemoveLeftoverTempFiles(file);
+    const auto bytes = ReadWholeFile(file);
     if (!bytes) {
         return false;
     }

@@ -6,8 +6,10 @@
 // Writes are atomic: a temporary file in the same folder is written, flushed
 // and renamed over the old file, so a crash or a full disk never leaves a torn
 // file, and a failed write keeps the old file and returns false. Writes of one
-// file never overlap (one lock per file, shared by every thread). A trailing
-// partial record in a file is dropped.
+// file never overlap (one lock per file, shared by every thread). A data file
+// that is a symbolic link is written through to the file it leads to.
+// Temporary files a crash left behind are removed when the files are loaded
+// (not by read-only loads). A trailing partial record in a file is dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +70,7 @@ struct ProfileSnapshot {
     std::vector<ProfileData> profiles;
     IndexRecord index;
     // Its place among the saves of the live list (0: none); saving it never
-    // replaces a list the UI saved after it was taken.
+    // replaces a list or an index the UI saved after it was taken.
     std::uint64_t generation = 0;
 };
 ProfileSnapshot TakeSnapshot(const ProfileSet& set);
@@ -115,17 +117,21 @@ void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
                     const std::filesystem::path& programFolder = sys::ProgramFolder(),
                     LoadMode mode = LoadMode::kCreateMissing);
 
+// Saves of the live list (UI thread): each is the list's newest state, so no
+// snapshot taken before it overwrites the file afterwards.
 bool SaveCurrentProfileIndex(const ProfileSet& set,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(const ProfileSet& set,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
-// From a snapshot (any thread).
+// Plain records (any thread), written whatever the files hold.
 bool SaveCurrentProfileIndex(const IndexRecord& index,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(std::span<const ProfileData> profiles,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
-// Data.bin then profile.bin; true when both were written (or profile.bin
-// already holds a list saved after the snapshot was taken).
+// Data.bin then profile.bin, from any thread. A file that holds a state saved
+// after the snapshot was taken keeps it; Data.bin also keeps its index when
+// profile.bin holds a later list, since the index points into that list.
+// True when both were written or kept so.
 bool SaveSnapshot(const ProfileSnapshot& snapshot,
                   const std::filesystem::path& programFolder = sys::ProgramFolder());
 
@@ -169,9 +175,12 @@ bool RemoveGunFolder(GunList& list, std::u16string_view name,
 
 // The whole file; none when it cannot be opened or read.
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path);
-// Writes `bytes` to a temporary file beside `path`, flushes it and renames it
-// over `path`; the folder is created when missing. Writes of one path never
-// overlap. False (old file intact) on any failure.
+// Writes `bytes` to a temporary file beside `path` (beside the file its
+// symbolic links lead to, if it is one), flushes it and renames it over that
+// file, then syncs the folder; missing folders are created and synced into
+// their parents. Writes of one path never overlap. False on any failure: the
+// old file is intact, unless only the folder's sync failed (the new file is in
+// place but may not survive a crash).
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 
 }  // namespace quillon

@@ -3,10 +3,13 @@
 #include <sys/prctl.h>
 
 #include <future>
+#include <utility>
 
 namespace quillon {
 
-void UsePreciseWaits() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
+void UsePreciseWaits() {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 ApplyWorker::ApplyWorker(DeviceContext& device, sys::WindowHandle mainWindow,
                          sys::PointerSettings* settings)
@@ -23,18 +26,31 @@ void ApplyWorker::Start() {
     std::promise<sys::ThreadId> started;
     std::future<sys::ThreadId> id = started.get_future();
     thread_ = std::thread([this, &started] { Run(&started); });
-    threadId_ = id.get();
+    const sys::ThreadId threadId = id.get();
+    std::lock_guard lock(mutex_);
+    threadId_ = threadId;
 }
 
 void ApplyWorker::Stop() {
     if (!thread_.joinable()) {
         return;
     }
-    sys::PostThreadMessage(threadId_, sys::kQuitMessage, 0, 0);
+    sys::ThreadId threadId = 0;
+    {
+        // Requests not started yet are dropped now, so the worker reads its
+        // queued 1648s as bare ones and reaches the quit message at once; no
+        // request is accepted from here on.
+        std::lock_guard lock(mutex_);
+        requests_.clear();
+        threadId = std::exchange(threadId_, 0);
+    }
+    sys::PostThreadMessage(threadId, sys::kQuitMessage, 0, 0);
     thread_.join();
+}
+
+sys::ThreadId ApplyWorker::ThreadId() const {
     std::lock_guard lock(mutex_);
-    requests_.clear();
-    threadId_ = 0;
+    return threadId_;
 }
 
 void ApplyWorker::SetAppliedProfile(const ProfileData& profile) {
@@ -49,17 +65,19 @@ ProfileData ApplyWorker::AppliedProfile() const {
 
 std::uint64_t ApplyWorker::RequestApply(ApplyRequest request) {
     std::uint64_t number = 0;
+    sys::ThreadId threadId = 0;
     {
         std::lock_guard lock(mutex_);
         if (threadId_ == 0) {
             return 0;
         }
+        threadId = threadId_;
         number = nextNumber_++;
         requests_.emplace_back(number, std::move(request));
     }
-    if (!sys::PostThreadMessage(threadId_, kApplyRequestMessage, 0, 0)) {
-        std::lock_guard lock(mutex_);
-        requests_.pop_back();
+    if (!sys::PostThreadMessage(threadId, kApplyRequestMessage, 0, 0)) {
+        std::lock_guard lock(mutex_);  // Stop may have dropped it already
+        std::erase_if(requests_, [number](const auto& r) { return r.first == number; });
         return 0;
     }
     return number;

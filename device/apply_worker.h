@@ -43,10 +43,10 @@ class ApplyWorker {
 
     // Starts the thread; returns once its queue exists.
     void Start();
-    // Posts the quit message and waits for the current apply to end. Queued
-    // requests that were not started are dropped.
+    // Drops the queued requests that were not started, posts the quit message
+    // and waits for the current apply to end. Requests are refused from then on.
     void Stop();
-    sys::ThreadId ThreadId() const { return threadId_; }
+    sys::ThreadId ThreadId() const;  // 0 when not running
     std::thread::id NativeThreadId() const { return thread_.get_id(); }
 
     // The profile of the previous apply (at start-up: the active one as loaded).
@@ -64,9 +64,9 @@ class ApplyWorker {
     const sys::WindowHandle mainWindow_;
     sys::PointerSettings* settings_;
     std::thread thread_;
-    sys::ThreadId threadId_ = 0;
 
     mutable std::mutex mutex_;
+    sys::ThreadId threadId_ = 0;
     std::deque<std::pair<std::uint64_t, ApplyRequest>> requests_;
     std::uint64_t nextNumber_ = 1;
     ProfileData applied_{};

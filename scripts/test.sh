@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test, runs them again under the
-# sanitizers, and builds and briefly runs the fuzz targets with clang.
-# QUILLON_SKIP_SANITIZERS=1 / QUILLON_SKIP_FUZZ=1 leave those stages out.
+# Installs what is missing, builds, runs every test, compiles everything once
+# more as a Release build, runs the tests again under the sanitizers, and
+# builds and briefly runs the fuzz targets with clang.
+# QUILLON_SKIP_RELEASE=1 / QUILLON_SKIP_SANITIZERS=1 / QUILLON_SKIP_FUZZ=1
+# leave those stages out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
@@ -9,6 +11,14 @@ ctest_log=$(mktemp)
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 | tee "$ctest_log"
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1 || true)
 rm -f "$ctest_log"
+
+# Release (-O3) with warnings as errors, benchmarks included: the optimiser
+# finds warnings the other builds do not. Compiled only; the suite ran above.
+if [ "${QUILLON_SKIP_RELEASE:-0}" != "1" ]; then
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON \
+    -DQUILLON_BENCH=ON >/dev/null
+  cmake --build build-release --parallel "$(nproc)"
+fi
 
 # The whole suite again under the address and undefined-behaviour sanitizers,
 # and the code that runs on several threads under the thread sanitizer.

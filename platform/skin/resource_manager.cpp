@@ -67,8 +67,12 @@ bool CResourceManager::LoadLanguage(std::string_view path) {
     std::map<std::string, std::string, std::less<>> texts;
     std::string name;
     if (!parsed || !ReadLanguage(doc, texts, name)) {
-        sys::DebugTrace("language file %s: %s\r\n", file.string().c_str(),
-                        parsed ? "no <Language> root" : parsed.description());
+        if (parsed.status == pugi::status_file_not_found) {
+            sys::DebugTrace("language file %s is missing\r\n", file.string().c_str());
+        } else {
+            sys::DebugTrace("language file %s: %s\r\n", file.string().c_str(),
+                            parsed ? "no <Language> root" : parsed.description());
+        }
         return false;
     }
     m_mTextResourceHashMap = std::move(texts);

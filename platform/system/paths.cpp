@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace quillon::sys {
 namespace {
@@ -32,8 +33,15 @@ std::filesystem::path ProgramFolder() {
 }
 
 void SetProgramFolder(const std::filesystem::path& folder) {
+    // Absolute once, here: relative paths are later taken from this folder.
+    std::error_code ec;
+    std::filesystem::path absolute =
+        folder.empty() ? folder : std::filesystem::absolute(folder, ec);
+    if (ec) {
+        absolute = folder;
+    }
     std::lock_guard lock(g_mutex);
-    g_override = folder;
+    g_override = std::move(absolute);
 }
 
 }  // namespace quillon::sys

@@ -8,8 +8,8 @@ namespace quillon::sys {
 
 // The folder of the running executable, unless SetProgramFolder chose another.
 std::filesystem::path ProgramFolder();
-// Points the program at another folder (quillonctl --dir, tests); an empty
-// path returns to the executable's folder.
+// Points the program at another folder (tests); a relative one is taken from
+// the working folder now. An empty path returns to the executable's folder.
 void SetProgramFolder(const std::filesystem::path& folder);
 
 }  // namespace quillon::sys

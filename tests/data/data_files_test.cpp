@@ -209,20 +209,61 @@ TEST(DataFiles, AnOlderSnapshotNeverOverwritesALaterSaveOfTheList) {
     TestFolder folder;
     ProfileSet set;
     LoadProfileSet(set, 3335, kText, folder.path());
-    // An apply is asked for; before its worker saves, the UI adds a profile
-    // and saves the list.
+    // An apply is asked for; before its worker saves, the UI adds a profile,
+    // selects it and saves the list and the index.
     const ProfileSnapshot applying = TakeSnapshot(set);
     AppendDefaultProfile(set, 3335, kText);
+    set.currentProfile = 1;
     ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    ASSERT_TRUE(SaveCurrentProfileIndex(set, folder.path()));
     EXPECT_TRUE(SaveSnapshot(applying, folder.path()));
     EXPECT_EQ(folder.Read("Data/profile.bin"),
               Concat({Bytes(*set.profiles[0]), Bytes(*set.profiles[1])}));
-    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(1, 0));
 
     // A snapshot taken after that save is written as usual.
     set.profiles.pop_back();
+    set.currentProfile = 0;
     ASSERT_TRUE(SaveSnapshot(TakeSnapshot(set), folder.path()));
     EXPECT_EQ(folder.Read("Data/profile.bin"), Bytes(*set.profiles[0]));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
+}
+
+TEST(DataFiles, AnOlderSnapshotNeverBringsBackAnOlderCurrentProfile) {
+    TestFolder folder;
+    ProfileSet set;
+    LoadProfileSet(set, 3335, kText, folder.path());
+    AppendDefaultProfile(set, 3335, kText);
+    AppendDefaultProfile(set, 3335, kText);
+    set.currentProfile = 2;
+    ASSERT_TRUE(SaveSnapshot(TakeSnapshot(set), folder.path()));
+
+    // While an apply of the third profile waits, the UI deletes it, selects
+    // the second and saves.
+    const ProfileSnapshot applying = TakeSnapshot(set);
+    set.profiles.pop_back();
+    set.currentProfile = 1;
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    ASSERT_TRUE(SaveCurrentProfileIndex(set, folder.path()));
+    EXPECT_TRUE(SaveSnapshot(applying, folder.path()));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(1, 0));
+
+    ProfileSet restarted;
+    LoadProfileSet(restarted, 3335, kText, folder.path());
+    EXPECT_EQ(Names(restarted), (std::vector<std::string>{"Profile1", "Profile2"}));
+    EXPECT_EQ(restarted.currentProfile, 1u);
+    EXPECT_EQ(NameToUtf8(restarted.activeProfile().name), "Profile2");
+
+    // The UI saves only another index: an older snapshot still saves its
+    // list (nothing later is on disk), but not its index.
+    ProfileSnapshot edited = TakeSnapshot(set);
+    edited.profiles[1].pointerSpeed = 3;
+    set.currentProfile = 0;
+    ASSERT_TRUE(SaveCurrentProfileIndex(set, folder.path()));
+    EXPECT_TRUE(SaveSnapshot(edited, folder.path()));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
+    EXPECT_EQ(folder.Read("Data/profile.bin"),
+              Concat({Bytes(edited.profiles[0]), Bytes(edited.profiles[1])}));
 }
 
 TEST(DataFiles, DefaultProfileNames) {

@@ -112,7 +112,7 @@ std::string FakeText(std::string_view key) {
         {"set_gun_text", "Recoil: "},
     };
     auto it = texts.find(key);
-    return it == texts.end() ? "<" + std::string(key) + ">" : it->second;
+    return it == texts.end() ? std::string("<").append(key).append(">") : it->second;
 }
 
 TEST(FunctionCodes, Labels) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include "data/data_files.h"
 #include "data/function_codes.h"
@@ -103,10 +106,15 @@ class ApplyTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
+    // A snapshot taken as the UI takes it, so its saves are ordered with the
+    // UI's own.
     ApplyRequest Request(const ProfileData& active) {
+        ProfileSet set;
+        set.profiles.push_back(std::make_unique<ProfileData>(MakeDefaultProfile(3335, u"other")));
+        set.profiles.push_back(std::make_unique<ProfileData>(active));
+        set.currentProfile = 1;
         ApplyRequest request;
-        request.snapshot.profiles = {MakeDefaultProfile(3335, u"other"), active};
-        request.snapshot.index.currentProfile = 1;
+        request.snapshot = TakeSnapshot(set);
         request.config = ShippedConfig();
         request.programFolder = folder_;
         return request;
@@ -370,6 +378,70 @@ TEST_F(ApplyTest, WorkerRunsQueuedRequestsInOrderOnTheirSnapshots) {
     EXPECT_EQ(speeds, (std::vector<std::int64_t>{2, 4, 8}));
     EXPECT_EQ(worker.AppliedProfile().reportRate, 3);
     EXPECT_EQ(SavedProfiles().at(1).reportRate, 3);
+    sys::UnregisterWindowHandle(window);
+}
+
+TEST_F(ApplyTest, StopFinishesTheRunningApplyAndDropsTheQueuedOnes) {
+    FakeDevice fake;
+    auto clock = fake.UseClock();
+    sys::MessageQueue& ui = sys::ThisThreadQueue();
+    const sys::WindowHandle window = sys::RegisterWindowHandle(ui);
+    sys::RecordingPointerSettings settings;
+    ApplyWorker worker(fake.context, window, &settings);
+    worker.Start();
+
+    // The first apply holds at its first transfer until Stop has posted to the
+    // worker behind the three requests queued meanwhile.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    int postsWhileHeld = 0;
+    auto setFeature = fake.context.library.SetFeature;
+    fake.context.library.SetFeature = [&](unsigned char* buffer, int length) {
+        std::unique_lock lock(mutex);
+        if (!holding) {
+            holding = true;
+            sys::ThisThreadQueue().SetPostHook([&] {
+                std::lock_guard hookLock(mutex);
+                ++postsWhileHeld;
+                changed.notify_all();
+            });
+            changed.notify_all();
+            changed.wait(lock, [&] { return postsWhileHeld == 4; });
+        }
+        lock.unlock();
+        return setFeature(buffer, length);
+    };
+
+    ProfileData profile = MakeDefaultProfile(3335, u"mine");
+    std::vector<std::uint64_t> numbers;
+    for (const std::int32_t rate : {0, 1, 2, 3}) {
+        profile.reportRate = rate;
+        numbers.push_back(worker.RequestApply(Request(profile)));
+        if (rate == 0) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return holding; });
+        }
+    }
+    EXPECT_EQ(numbers, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+    worker.Stop();
+    EXPECT_EQ(worker.RequestApply(Request(profile)), 0u);
+
+    Lines rates;
+    for (const std::string& line : fake.lines) {
+        if (line.rfind("set 01", 0) == 0) {
+            rates.push_back(line.substr(4, 4));
+        }
+    }
+    EXPECT_EQ(rates, Lines{"0108"});
+    std::vector<std::uintptr_t> done;
+    for (sys::Message message; ui.Peek(message);) {
+        if (message.message == kApplyDoneMessage) {
+            done.push_back(message.wParam);
+        }
+    }
+    EXPECT_EQ(done, std::vector<std::uintptr_t>{1});
+    EXPECT_EQ(SavedProfiles().at(1).reportRate, 0);
     sys::UnregisterWindowHandle(window);
 }
 

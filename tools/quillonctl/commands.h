@@ -23,7 +23,7 @@ class CtlError : public std::runtime_error {
 };
 
 struct CtlContext {
-    // --dir; empty means the program's own folder.
+    // --dir, made absolute; empty means the program's own folder.
     std::filesystem::path dir;
 
     // The program folder: --dir when given (it must be a folder), else the

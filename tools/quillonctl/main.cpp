@@ -2,7 +2,10 @@
 // success, 2 with one line on stderr for bad arguments or unreadable files.
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 #include "tools/quillonctl/commands.h"
 
@@ -24,7 +27,18 @@ int main(int argc, char** argv) {
     using namespace quillon::ctl;
     CtlContext ctx;
     CLI::App app("Quillon Configure from the command line", "quillonctl");
-    app.add_option("--dir", ctx.dir, "Program folder holding Data.ini and Data/ (default: ours)");
+    // Made absolute here, once: a relative folder means one below the working
+    // folder, while code below takes relative paths from the executable's.
+    app.add_option_function<std::string>(
+        "--dir",
+        [&ctx](const std::string& dir) {
+            std::error_code ec;
+            ctx.dir = std::filesystem::absolute(dir, ec);
+            if (ec) {
+                ctx.dir = dir;
+            }
+        },
+        "Program folder holding Data.ini and Data/ (default: ours)");
     app.require_subcommand(1);
     app.fallthrough();
     RegisterConfigCommands(app, ctx);

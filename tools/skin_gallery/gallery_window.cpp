@@ -73,7 +73,8 @@ void CGalleryWnd::Notify(TNotifyUI& msg) {
             text += " = " + std::to_string(msg.wParam);
         }
         if (type == "colorchanged" || type == "colorchangedbuttonup") {
-            text += " " + Hex(static_cast<Color>(msg.wParam));
+            text += ' ';
+            text += Hex(static_cast<Color>(msg.wParam));
         }
         if (type == "textchanged" && msg.pSender)
             text += " \"" + msg.pSender->GetText() + "\"";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -70,30 +71,30 @@ TEST(TransferGate, AnotherThreadWaitsUntilTheExchangeIsWhole) {
         b[0] = 0x8B;
         return b;
     }();
+    // Each exchange opens with a command: its first three bytes, then zeros.
     struct Case {
         const char* name;
-        Step opener;
+        std::array<std::uint8_t, 3> opener;
         std::vector<Step> rest;
     };
     const Case cases[] = {
-        {"key map page",
-         {kSet, Command({0x12, 0x01, 0x40})},
-         {{kWrite, Bytes(32, 1)}, {kWrite, Bytes(32, 2)}}},
+        {"key map page", {0x12, 0x01, 0x40}, {{kWrite, Bytes(32, 1)}, {kWrite, Bytes(32, 2)}}},
         {"macro page",
-         {kSet, Command({0x13, 0x02, 0x80})},
+         {0x13, 0x02, 0x80},
          {{kWrite, Bytes(32, 1)},
           {kWrite, Bytes(32, 2)},
           {kWrite, Bytes(32, 3)},
           {kWrite, Bytes(32, 4)}}},
-        {"colour table", {kSet, Command({0x10, 0x00, 0x18})}, {{kWrite, Bytes(32, 5)}}},
-        {"register read", {kSet, Command({0x83})}, {{kGet, reply8B}}},
+        {"colour table", {0x10, 0x00, 0x18}, {{kWrite, Bytes(32, 5)}}},
+        {"register read", {0x83}, {{kGet, reply8B}}},
     };
     sys::RealClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Step opener{kSet, Command({c.opener[0], c.opener[1], c.opener[2]})};
         // A long hold timeout: only the exchange's end may let the other thread in.
         auto library = OpenSimulated(clock, 600000);
-        ASSERT_EQ(Transfer(*library, c.opener), 1);
+        ASSERT_EQ(Transfer(*library, opener), 1);
         const Bytes other = Command({0x01, 0x08});
         std::atomic<bool> intruderDone{false};
         std::thread intruder([&] {
@@ -109,7 +110,7 @@ TEST(TransferGate, AnotherThreadWaitsUntilTheExchangeIsWhole) {
         intruder.join();
         const std::vector<Bytes> logged = LoggedBytes(*library);
         ASSERT_EQ(logged.size(), c.rest.size() + 2);
-        EXPECT_EQ(logged.front(), c.opener.bytes);
+        EXPECT_EQ(logged.front(), opener.bytes);
         EXPECT_EQ(logged.back(), other);
         EXPECT_FALSE(library->gate().Held());
     }

@@ -51,7 +51,10 @@ class CtlTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    RunResult Run(const std::vector<std::string>& args, bool withDir = true) const {
+    // The tool with `args`, after --dir and the folder unless !withDir, run
+    // from `from` (default: the test's working folder) with `env` added.
+    RunResult Run(const std::vector<std::string>& args, bool withDir = true,
+                  const fs::path& from = {}, const std::vector<std::string>& env = {}) const {
         std::vector<std::string> all = {QUILLONCTL_PATH};
         if (withDir) {
             all.insert(all.end(), {"--dir", dir_.string()});
@@ -62,6 +65,15 @@ class CtlTest : public ::testing::Test {
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
+        std::vector<std::string> added = env;
+        std::vector<char*> envp;
+        for (char** e = environ; *e != nullptr; ++e) {
+            envp.push_back(*e);
+        }
+        for (std::string& e : added) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
         const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
         const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
         posix_spawn_file_actions_t actions;
@@ -70,9 +82,12 @@ class CtlTest : public ::testing::Test {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        if (!from.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, from.c_str());
+        }
         pid_t pid = 0;
         RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -237,6 +252,33 @@ TEST_F(CtlTest, DefaultProfileIsNamedFromTheLanguageFile) {
     fs::create_directories(dir_ / "Language");
     WriteFile("Language/lan.xml", "<Language><Text key=\"profile_text\">Profil </Text></Language>");
     EXPECT_EQ(Run({"profiles"}).out, "* 0  Profil 1\n");
+}
+
+TEST_F(CtlTest, ARelativeFolderIsTakenFromTheWorkingFolder) {
+    const fs::path parent = dir_.parent_path();
+    const std::string relative = dir_.filename().string();
+    // Without a language file the key names the profile, and the debug output
+    // says which file is missing.
+    const RunResult bare = Run({"--dir", relative, "profiles"}, false, parent, {"QUILLON_DEBUG=1"});
+    EXPECT_EQ(bare.out, "* 0  profile_text1\n");
+    EXPECT_NE(
+        bare.err.find("language file " + (dir_ / "Language" / "lan.xml").string() + " is missing"),
+        std::string::npos)
+        << bare.err;
+
+    WriteFile("Language/lan.xml", "<Language><Text key=\"profile_text\">Profil </Text></Language>");
+    EXPECT_EQ(Run({"--dir", relative, "profiles"}, false, parent).out, "* 0  Profil 1\n");
+    const RunResult applied =
+        Run({"--dir", relative, "apply", "--device", "sim", "--no-wait"}, false, parent,
+            {"PELMONT_SIM_STATE=" + (dir_ / "sim-mouse.bin").string(), "PELMONT_SIM_PRESENT=1"});
+    ASSERT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_EQ(applied.out, "applied profile 0 (Profil 1)\n");
+    const auto stored = ReadWholeFile(dir_ / "Data" / "profile.bin");
+    ASSERT_TRUE(stored);
+    const std::vector<ProfileData> profiles = ParseProfiles(*stored);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(NameToUtf8(profiles[0].name), "Profil 1");
+    EXPECT_FALSE(fs::exists(parent / relative / relative));
 }
 
 TEST_F(CtlTest, ReadingCommandsWriteNothing) {
