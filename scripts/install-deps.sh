@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   libdbus-1-dev dbus-daemon
   libxcb1-dev libxcb-xinput-dev libglib2.0-bin gsettings-desktop-schemas
-  xvfb xauth imagemagick xdotool x11-utils xdg-utils
+  xvfb xauth imagemagick xdotool x11-utils xdg-utils jq
   weston
 )
 

@@ -1,0 +1,112 @@
+# What the end-to-end tests share: a private X server, a copy of the program
+# folder, the simulated mouse on a state file of the test's own, the real
+# quillon with its UI dump, and clicks at the rectangles the dump gives.
+#
+#   source tests/e2e/lib.sh PROGRAM_FOLDER
+#   e2e_start [ARGS...]            start quillon, wait for its first frame
+#   e2e_click NAME [CLASS]         click the named control's centre
+#   e2e_wait 'JQ FILTER' [SECONDS] until the filter holds on the dump
+#   e2e_control NAME FIELD         a field of a control ("visible", "text", ...)
+#   ctl ARGS...                    quillonctl on the test's program folder
+# A test that cannot run here (no Xvfb, xdotool, jq) exits 77: skipped.
+
+set -euo pipefail
+
+e2e_prog_src=$(realpath "$1")
+for tool in Xvfb xdotool jq; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+e2e_work=$(mktemp -d)
+e2e_app=
+e2e_xvfb=
+e2e_cleanup() {
+  [ -n "$e2e_app" ] && kill "$e2e_app" 2>/dev/null || true
+  [ -n "$e2e_app" ] && wait "$e2e_app" 2>/dev/null || true
+  [ -n "$e2e_xvfb" ] && kill "$e2e_xvfb" 2>/dev/null || true
+  rm -rf "$e2e_work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  if [ -s "$e2e_work/dump.json" ]; then
+    echo "last UI dump (windows):" >&2
+    jq -c '.windows[] | {class, visible, x, y, w, h}' "$e2e_work/dump.json" >&2 || true
+  fi
+  [ -s "$e2e_work/quillon.log" ] && tail -n 20 "$e2e_work/quillon.log" >&2
+  exit 1
+}
+
+# The X server tells its display number on a pipe once it is ready.
+mkfifo "$e2e_work/display"
+Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$e2e_work/display" \
+  >"$e2e_work/xvfb.log" 2>&1 &
+e2e_xvfb=$!
+read -r -t 20 e2e_display <"$e2e_work/display" || fail "Xvfb did not start"
+export DISPLAY=":$e2e_display"
+
+# Nothing of the user's is read or written.
+export HOME="$e2e_work/home" XDG_DATA_HOME="$e2e_work/home/.local/share"
+export XDG_RUNTIME_DIR="$e2e_work/run" XDG_STATE_HOME="$e2e_work/home/.local/state"
+mkdir -p "$HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export PELMONT_DEVICE=sim PELMONT_SIM_STATE="$e2e_work/sim.bin" QUILLON_DEBUG=1
+export QUILLON_UI_DUMP="$e2e_work/dump.json"
+
+cp -a "$e2e_prog_src" "$e2e_work/program"
+rm -f "$e2e_work/program/Data"/{profile.bin,Data.bin,macro.bin,gun.bin}
+E2E_PROG="$e2e_work/program"
+E2E_DATA="$E2E_PROG/Data"
+
+ctl() { "$E2E_PROG/quillonctl" --dir "$E2E_PROG" "$@"; }
+
+# e2e_wait FILTER [SECONDS]: until jq -e FILTER holds on the dump.
+e2e_wait() {
+  local filter=$1 seconds=${2:-10} i
+  for ((i = 0; i < seconds * 50; i++)); do
+    if [ -s "$QUILLON_UI_DUMP" ] && jq -e "$filter" "$QUILLON_UI_DUMP" >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "timed out waiting for: $filter"
+}
+
+e2e_start() {
+  rm -f "$QUILLON_UI_DUMP"
+  "$E2E_PROG/quillon" "$@" >>"$e2e_work/quillon.log" 2>&1 &
+  e2e_app=$!
+  e2e_wait '.windows[] | select(.class == "Quillon" and .visible)'
+}
+
+# The named control's record, from the window of CLASS (default: Quillon).
+e2e_find() {
+  jq -c --arg n "$1" --arg c "${2:-Quillon}" \
+    'first(.windows[] | select(.class == $c and .visible) | .controls[] | select(.name == $n))' \
+    "$QUILLON_UI_DUMP"
+}
+
+e2e_control() {
+  e2e_find "$1" "${3:-Quillon}" | jq -r --arg f "$2" '.[$f]'
+}
+
+e2e_click() {
+  local c x y
+  c=$(e2e_find "$1" "${2:-Quillon}")
+  [ -n "$c" ] || fail "no visible control $1 in ${2:-Quillon}"
+  [ "$(jq -r .visible <<<"$c")" = true ] || fail "$1 is not visible"
+  x=$(jq '.x + (.w / 2 | floor)' <<<"$c")
+  y=$(jq '.y + (.h / 2 | floor)' <<<"$c")
+  xdotool mousemove "$x" "$y"
+  sleep 0.05
+  xdotool click 1
+}
+
+# A field of the simulated mouse's state, as quillonctl prints it.
+sim_field() {
+  ctl sim state --json | jq -c ".$1"
+}
