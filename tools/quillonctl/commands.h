@@ -29,6 +29,9 @@ struct CtlContext {
     // The program folder: --dir when given (it must be a folder), else the
     // folder of the executable.
     std::filesystem::path ProgramDir() const;
+    // The folder that holds the user's Data/: the program folder when it may
+    // be written, else the user's data folder (as the program chooses it).
+    std::filesystem::path DataRoot() const;
     // Data.ini of the program folder (defaults when it is missing, as in the
     // program); an existing but unreadable file is an error.
     AppConfig LoadConfig() const;

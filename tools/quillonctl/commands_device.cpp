@@ -76,7 +76,7 @@ void CloseMouse(DeviceContext& device) {
 }
 
 void RunApplyCommand(const CtlContext& ctx, const ApplyOptions& options) {
-    const std::filesystem::path folder = ctx.ProgramDir();
+    const std::filesystem::path folder = ctx.DataRoot();
     const AppConfig config = ctx.LoadConfig();
     const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
     const std::size_t index =
