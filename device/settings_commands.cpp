@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/system/debug_output.h"
+
 namespace quillon {
 namespace {
 
@@ -168,8 +170,15 @@ int SendDistanceOption(DeviceContext& device, std::int32_t distanceOption) {
     int result = 0;
     {
         std::lock_guard lock(device.transferMutex);
-        // The reply is not checked: a silent mouse leaves the prototype's zeros.
-        const Command register3 = ReadBack(device, kRegister3Request, kRegister3Prototype);
+        int read = 0;
+        const Command register3 = ReadBack(device, kRegister3Request, kRegister3Prototype, &read);
+        // The command writes the whole register back. Without its bytes it
+        // would put zeros over the mouse's own settings in it, so a failed
+        // read writes nothing; the next exchange sets the option.
+        if (read == 0 || register3[0] != kRegister3Prototype[0]) {
+            sys::DebugTrace("register 3 was not read; the distance option is not sent\r\n");
+            return 0;
+        }
         result = SendCommand(device, DistanceOptionCommand(register3, distanceOption));
     }
     if (result != 0) {

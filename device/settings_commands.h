@@ -61,7 +61,8 @@ int SendColorTable(DeviceContext& device, const ProfileData& profile, int table)
 // wait follows either way. 0 when not sent.
 int SendLiftOff(DeviceContext& device, const ProfileData& profile, const AppConfig& config);
 // Reads register 3 and writes it back with the distance option; the read and
-// the write are one exchange no other thread can cut into.
+// the write are one exchange no other thread can cut into. When the register
+// cannot be read nothing is written (0): its other bytes would be lost.
 int SendDistanceOption(DeviceContext& device, std::int32_t distanceOption);
 
 }  // namespace quillon

@@ -234,8 +234,8 @@ TEST_F(ApplyTest, FailedTransfersKeepTheSequenceGoingWithTheTableWaits) {
     const ApplyOutcome outcome = RunApply(Request(profile), applied, fake.context, settings);
     EXPECT_TRUE(outcome.saved);
 
-    Lines expected = {"set 830000000000007c 0", "get 8b00000000000074 0",
-                      "set " + Cmd("03 00 00 00 40") + " 0"};
+    // Register 3 unread: nothing is written over it.
+    Lines expected = {"set 830000000000007c 0", "get 8b00000000000074 0"};
     for (const char* command : {"02 01", "01 02", "0b 01", "0c ff 00 00", "0d 04 03 ff"}) {
         expected.push_back("set " + Cmd(command) + " 0");
     }

@@ -141,14 +141,30 @@ TEST(SettingsCommands, DistanceOptionExchangeAndSilentMouse) {
         EXPECT_EQ(fake.lines, (Lines{"set 830000000000007c 1", "get 8b11220f33445574 1",
                                      "set " + Cmd("03 11 22 0f 40 44 55") + " 1", "wait 20"}));
     }
-    {
-        // GetFeature fails: the prototype's zeros stand in for the register.
+    // The register not read (the request or the reply fails, or the reply is
+    // not the register's): nothing is written over it, and nothing waits.
+    struct Silent {
+        std::set<int> failing;
+        std::uint8_t replyCode;
+        Lines lines;
+    };
+    const Silent silent[] = {
+        {{2}, 0x8B, {"set 830000000000007c 1", "get 8b00000000000074 0"}},
+        {{1, 2}, 0x8B, {"set 830000000000007c 0", "get 8b00000000000074 0"}},
+        {{}, 0x80, {"set 830000000000007c 1", "get 8b11220f33445574 1"}},
+    };
+    for (const Silent& c : silent) {
         FakeDevice fake;
-        fake.failing = {2};
+        fake.failing = c.failing;
         auto clock = fake.UseClock();
-        SendDistanceOption(fake.context, 1);
-        EXPECT_EQ(fake.lines, (Lines{"set 830000000000007c 1", "get 8b00000000000074 0",
-                                     "set " + Cmd("03 00 00 08 40") + " 1", "wait 20"}));
+        auto get = fake.context.library.GetFeature;
+        fake.context.library.GetFeature = [&](unsigned char* buffer, int length) {
+            const int result = get(buffer, length);
+            buffer[0] = c.replyCode;
+            return result;
+        };
+        EXPECT_EQ(SendDistanceOption(fake.context, 1), 0);
+        EXPECT_EQ(fake.lines, c.lines);
     }
 }
 
