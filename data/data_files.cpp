@@ -13,10 +13,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 
 #include "data/profile_defaults.h"
+#include "platform/system/debug_output.h"
 
 namespace quillon {
 namespace {
@@ -86,6 +88,18 @@ bool SyncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
+// Run as root, what the program makes in a user's folder belongs to that
+// folder's owner, so a start as root leaves nothing the user cannot write
+// afterwards. Nobody else can give files away; for them this does nothing.
+void GiveToFolderOwner(const std::filesystem::path& made, const std::filesystem::path& folder) {
+    struct stat owner {};
+    if (::geteuid() == 0 && ::stat(folder.c_str(), &owner) == 0 && owner.st_uid != 0) {
+        if (::chown(made.c_str(), owner.st_uid, owner.st_gid) != 0) {
+            sys::DebugTrace("cannot give %s to its folder's owner\n", made.c_str());
+        }
+    }
+}
+
 // Creates `folder` and its missing parents. Each folder made here is synced
 // into its parent, so a crash cannot lose it with the files written in it.
 bool MakeFolders(const std::filesystem::path& folder) {
@@ -101,6 +115,7 @@ bool MakeFolders(const std::filesystem::path& folder) {
         // Another writer may have made it meanwhile; it syncs the parent.
         return errno == EEXIST && std::filesystem::is_directory(folder, ec);
     }
+    GiveToFolderOwner(folder, parent);
     return SyncFolder(parent);
 }
 
@@ -170,16 +185,6 @@ std::vector<Record> ParseRecords(std::span<const std::byte> bytes) {
         std::memcpy(records.data(), bytes.data(), count * sizeof(Record));
     }
     return records;
-}
-
-template <typename Record>
-std::vector<std::unique_ptr<Record>> Own(std::vector<Record> records) {
-    std::vector<std::unique_ptr<Record>> list;
-    list.reserve(records.size());
-    for (const Record& r : records) {
-        list.push_back(std::make_unique<Record>(r));
-    }
-    return list;
 }
 
 template <typename Record>
@@ -259,7 +264,7 @@ std::filesystem::path DataFolder(const std::filesystem::path& programFolder) {
 // ---- raw files ----------------------------------------------------------------
 
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -268,23 +273,29 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
         ::close(fd);
         return std::nullopt;
     }
-    std::vector<std::byte> bytes;
-    std::byte buffer[65536];
+    // Read straight into a buffer of the file's size; a file that grew since
+    // is read on to its end.
+    std::vector<std::byte> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == bytes.size()) {
+            bytes.resize(done + 65536);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) {
             break;
         }
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        done += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    bytes.resize(done);
     return bytes;
 }
 
@@ -304,9 +315,18 @@ bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> b
     if (fd < 0) {
         return false;
     }
-    // Keep the permissions of the file being replaced; new files get rw-r--r--.
+    // Keep the permissions and the owner of the file being replaced; new files
+    // get rw-r--r-- and, made by root, the folder's owner.
     struct stat old {};
-    ::fchmod(fd, ::stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    const bool replacing = ::stat(target->c_str(), &old) == 0;
+    ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644);
+    if (replacing && ::geteuid() == 0 && old.st_uid != 0) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            sys::DebugTrace("cannot keep the owner of %s\n", target->c_str());
+        }
+    } else if (!replacing) {
+        GiveToFolderOwner(temp, FolderOf(*target));
+    }
 
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
     ok = ::fsync(fd) == 0 && ok;
@@ -317,6 +337,155 @@ bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> b
     }
     ::unlink(temp.c_str());
     return false;
+}
+
+// How reading a data file went.
+enum class FileRead {
+    kRead,        // every record was read
+    kMissing,     // there is no such file
+    kUnreadable,  // something is there but could not be read whole
+};
+
+// Reads `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadFully(int fd, void* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(out) + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// A data file larger than the machine's memory cannot be held; it counts as
+// unreadable rather than ending the program.
+std::uint64_t MemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return UINT64_MAX;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+// Opens a data file for reading and gives its size; -1 when it is missing
+// (`read` kMissing) or is no regular file that fits in memory (kUnreadable).
+int OpenDataFile(const std::filesystem::path& path, std::uint64_t& size, FileRead& read) {
+    // Non-blocking: a fifo in the file's place must not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        read = errno == ENOENT || errno == ENOTDIR ? FileRead::kMissing : FileRead::kUnreadable;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > MemoryBytes()) {
+        ::close(fd);
+        read = FileRead::kUnreadable;
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    read = FileRead::kRead;
+    return fd;
+}
+
+// Reads the file's whole records straight into records of their own, once
+// (memory near the file's size, time linear in it). A trailing partial
+// record is not read; `list` is empty unless the result is kRead.
+template <typename Record>
+FileRead ReadRecordFile(const std::filesystem::path& path,
+                        std::vector<std::unique_ptr<Record>>& list) {
+    list.clear();
+    std::uint64_t size = 0;
+    FileRead read = FileRead::kRead;
+    const int fd = OpenDataFile(path, size, read);
+    if (fd < 0) {
+        return read;
+    }
+    try {
+        const std::size_t count = static_cast<std::size_t>(size / sizeof(Record));
+        list.reserve(count);
+        for (std::size_t i = 0; i < count && read == FileRead::kRead; ++i) {
+            auto record = std::make_unique_for_overwrite<Record>();
+            const ssize_t got = ReadFully(fd, record.get(), sizeof(Record));
+            if (got < 0) {
+                read = FileRead::kUnreadable;
+            } else if (static_cast<std::size_t>(got) < sizeof(Record)) {
+                break;  // cut short since it was opened: what was whole stands
+            } else {
+                list.push_back(std::move(record));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        read = FileRead::kUnreadable;
+    }
+    ::close(fd);
+    if (read != FileRead::kRead) {
+        std::vector<std::unique_ptr<Record>>().swap(list);
+    }
+    return read;
+}
+
+// Data.bin: its one record; bytes it lacks read as 0.
+FileRead ReadIndexFile(const std::filesystem::path& path, IndexRecord& record) {
+    std::uint64_t size = 0;
+    FileRead read = FileRead::kRead;
+    const int fd = OpenDataFile(path, size, read);
+    if (fd < 0) {
+        return read;
+    }
+    std::byte bytes[sizeof(IndexRecord)] = {};
+    const ssize_t got = ReadFully(fd, bytes, sizeof bytes);
+    ::close(fd);
+    if (got < 0) {
+        return FileRead::kUnreadable;
+    }
+    record = ParseIndexRecord(std::span(bytes, static_cast<std::size_t>(got)));
+    return FileRead::kRead;
+}
+
+// A data file that could not be read whole is never written over: it is
+// renamed "<name>.unreadable" (".unreadable.1", ... when taken), and the
+// program goes on as if it were missing. Read-only loads leave it in place.
+void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
+    if (mode == LoadMode::kReadOnly) {
+        sys::DebugTrace("%s cannot be read; defaults are used\n", file.c_str());
+        return;
+    }
+    FileEntry& entry = EntryOf<FileEntry>(file);
+    std::lock_guard lock(entry.mutex);
+    for (int n = 0; n < 1000; ++n) {
+        std::string aside = file.string() + ".unreadable";
+        if (n > 0) {
+            aside += "." + std::to_string(n);
+        }
+        int result = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && errno == EINVAL) {  // a file system without RENAME_NOREPLACE
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) {
+                errno = EEXIST;
+            } else {
+                result = ::rename(file.c_str(), aside.c_str());
+            }
+        }
+        if (result == 0) {
+            SyncFolder(FolderOf(file));
+            sys::DebugTrace("%s cannot be read; kept as %s\n", file.c_str(), aside.c_str());
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    sys::DebugTrace("%s cannot be read nor set aside: %s\n", file.c_str(), std::strerror(errno));
 }
 
 // Temporary files of `path` that a crash left behind, beside it and beside
@@ -470,8 +639,12 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
     if (mode == LoadMode::kCreateMissing) {
         RemoveLeftoverTempFiles(file);
     }
-    const auto bytes = ReadWholeFile(file);
-    if (!bytes) {
+    IndexRecord record;
+    const FileRead read = ReadIndexFile(file, record);
+    if (read != FileRead::kRead) {
+        if (read == FileRead::kUnreadable) {
+            SetAsideUnreadable(file, mode);
+        }
         set.currentProfile = 0;
         set.indexReserved = 0;
         if (mode == LoadMode::kCreateMissing) {
@@ -479,7 +652,6 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
         }
         return false;
     }
-    const IndexRecord record = ParseIndexRecord(*bytes);
     set.currentProfile = record.currentProfile;
     set.indexReserved = record.reserved;
     return true;
@@ -487,14 +659,13 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
 
 bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
                   const std::filesystem::path& programFolder, LoadMode mode) {
-    set.profiles.clear();
     const std::filesystem::path file = DataFile(programFolder, kProfileFileName);
     if (mode == LoadMode::kCreateMissing) {
         RemoveLeftoverTempFiles(file);
     }
-    const auto bytes = ReadWholeFile(file);
-    if (bytes) {
-        set.profiles = Own(ParseProfiles(*bytes));
+    const FileRead read = ReadRecordFile(file, set.profiles);
+    if (read == FileRead::kUnreadable) {
+        SetAsideUnreadable(file, mode);
     }
     if (!set.profiles.empty()) {
         return true;
@@ -544,28 +715,26 @@ bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& 
 
 // ---- libraries ----------------------------------------------------------------
 
-bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
-    list.clear();
-    const std::filesystem::path file = DataFile(programFolder, kMacroFileName);
+namespace {
+
+template <typename Record>
+bool LoadLibrary(std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& file) {
     RemoveLeftoverTempFiles(file);
-    const auto bytes = ReadWholeFile(file);
-    if (!bytes) {
-        return false;
+    const FileRead read = ReadRecordFile(file, list);
+    if (read == FileRead::kUnreadable) {
+        SetAsideUnreadable(file, LoadMode::kCreateMissing);
     }
-    list = Own(ParseMacros(*bytes));
-    return true;
+    return read == FileRead::kRead;
+}
+
+}  // namespace
+
+bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder) {
+    return LoadLibrary(list, DataFile(programFolder, kMacroFileName));
 }
 
 bool LoadGuns(GunList& list, const std::filesystem::path& programFolder) {
-    list.clear();
-    const std::filesystem::path file = DataFile(programFolder, kGunFileName);
-    RemoveLeftoverTempFiles(file);
-    const auto bytes = ReadWholeFile(file);
-    if (!bytes) {
-        return false;
-    }
-    list = Own(ParseGuns(*bytes));
-    return true;
+    return LoadLibrary(list, DataFile(programFolder, kGunFileName));
 }
 
 bool SaveMacros(const MacroList& list, const std::filesystem::path& programFolder) {

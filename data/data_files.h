@@ -10,6 +10,16 @@
 // that is a symbolic link is written through to the file it leads to.
 // Temporary files a crash left behind are removed when the files are loaded
 // (not by read-only loads). A trailing partial record in a file is dropped.
+//
+// Loading reads each file once, straight into its records: memory near the
+// file's size, time linear in it. A file that is there but cannot be read
+// whole (no permission, an I/O error, no regular file, larger than the
+// machine's memory) is never written over: loading renames it
+// "<name>.unreadable" (".unreadable.1", ... when that is taken) and goes on as
+// if it were missing; a read-only load leaves it where it is.
+//
+// Run as root, files and folders made in a user's folder get that folder's
+// owner, and a replaced file keeps its owner.
 
 #include <cstddef>
 #include <cstdint>

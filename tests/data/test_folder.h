@@ -17,8 +17,10 @@ namespace quillon::testing {
 
 class TestFolder {
   public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillon-XXXXXX").string();
+    TestFolder() : TestFolder(std::filesystem::temp_directory_path()) {}
+    // In `base` (say, a tmpfs, where syncing costs nothing).
+    explicit TestFolder(const std::filesystem::path& base) {
+        std::string pattern = (base / "quillon-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TestFolder() {
