@@ -23,6 +23,7 @@
 #include "platform/system/file_dialog.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
+#include "platform/system/quit_signals.h"
 #include "platform/system/shell_open.h"
 #include "platform/system/single_instance.h"
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path programFolder = sys::ProgramFolder();
     app::MainWndPaths paths{programFolder,
                             ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess())};
+
+    // Asked to stop (the session ends, kill): close as the tray's exit does.
+    sys::QuitOnSignals quitOnSignals(sys::ThisThreadQueue().Id());
 
     std::string error;
     skin::sdl::SdlBackendOptions options;

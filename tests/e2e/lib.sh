@@ -7,8 +7,13 @@
 #   e2e_click NAME [CLASS]         click the named control's centre
 #   e2e_wait 'JQ FILTER' [SECONDS] until the filter holds on the dump
 #   e2e_control NAME FIELD         a field of a control ("visible", "text", ...)
+#   e2e_stop                       end quillon with SIGTERM, as a session end does
 #   ctl ARGS...                    quillonctl on the test's program folder
 # A test that cannot run here (no Xvfb, xdotool, jq) exits 77: skipped.
+#
+# quillon must end cleanly on SIGTERM (exit 0), and no sanitizer may speak in
+# its output (a build with the address or undefined-behaviour sanitizer):
+# otherwise the test fails, whatever it checked before.
 
 set -euo pipefail
 
@@ -23,11 +28,27 @@ done
 e2e_work=$(mktemp -d)
 e2e_app=
 e2e_xvfb=
+e2e_sanitizers='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer'
 e2e_cleanup() {
-  [ -n "$e2e_app" ] && kill "$e2e_app" 2>/dev/null || true
-  [ -n "$e2e_app" ] && wait "$e2e_app" 2>/dev/null || true
+  local status=$?
+  if [ -n "$e2e_app" ]; then
+    kill -TERM "$e2e_app" 2>/dev/null || true
+    local app_status=0
+    wait "$e2e_app" 2>/dev/null || app_status=$?
+    if [ "$status" -eq 0 ] && [ "$app_status" -ne 0 ]; then
+      echo "FAILED: quillon exited with $app_status on SIGTERM" >&2
+      tail -n 40 "$e2e_work/quillon.log" >&2 || true
+      status=1
+    fi
+  fi
+  if [ "$status" -eq 0 ] && grep -qE "$e2e_sanitizers" "$e2e_work/quillon.log" 2>/dev/null; then
+    echo "FAILED: a sanitizer reported in quillon's output:" >&2
+    grep -E -A 30 "$e2e_sanitizers" "$e2e_work/quillon.log" | head -n 80 >&2
+    status=1
+  fi
   [ -n "$e2e_xvfb" ] && kill "$e2e_xvfb" 2>/dev/null || true
   rm -rf "$e2e_work"
+  exit "$status"
 }
 trap e2e_cleanup EXIT
 
@@ -81,6 +102,15 @@ e2e_start() {
   "$E2E_PROG/quillon" "$@" >>"$e2e_work/quillon.log" 2>&1 &
   e2e_app=$!
   e2e_wait '.windows[] | select(.class == "Quillon" and .visible)'
+}
+
+# Ends quillon as a session end does; it must exit 0.
+e2e_stop() {
+  local status=0
+  kill -TERM "$e2e_app"
+  wait "$e2e_app" || status=$?
+  e2e_app=
+  [ "$status" -eq 0 ] || fail "quillon exited with $status on SIGTERM"
 }
 
 # The named control's record, from the window of CLASS (default: Quillon).
