@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     // The desktop's file chooser where a portal answers; our own dialog elsewhere.
     sys::PortalFileDialog portal(sys::SessionBusAddress());
     services.fileDialogs = &portal;
+    services.runningAsRoot = ::geteuid() == 0;
 
     int status = 0;
     {

@@ -117,6 +117,14 @@ void CMainWnd::InitWindow() {
     m_pWorker->Start();
 
     StartDevice();
+
+    if (m_services.runningAsRoot) {
+        sys::DebugTrace(
+            "running as root, which is not needed: the udev rule gives the user "
+            "the mouse\n");
+        m_bRootNoticeDue = true;
+        PostMessage(kRootNoticeMessage);
+    }
 }
 
 void CMainWnd::FindControls() {
@@ -282,6 +290,9 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
         case kApplyDoneMessage:
             OnApplyDone();
             return 0;
+        case kRootNoticeMessage:
+            ShowRootNoticeIfDue();
+            return 0;
         case UIMSG_TRAYICON:
             bHandled = false;
             if (static_cast<std::uint32_t>(lParam) == WM_LBUTTONUP)
@@ -342,6 +353,20 @@ void CMainWnd::ShowMainWindow() {
     if (IsMinimized())
         Restore();
     BringToFront();
+    ShowRootNoticeIfDue();
+}
+
+void CMainWnd::ShowRootNoticeIfDue() {
+    // Started hidden (autostart), the notice waits until the user opens the
+    // window: nobody is there to read it at login.
+    if (!m_bRootNoticeDue || !IsVisible())
+        return;
+    m_bRootNoticeDue = false;
+    // Right after the start the window may not be on the screen yet; it goes
+    // there first, or it would appear over its own message box.
+    ShowPending();
+    pages::OverlayScope overlay(*this);
+    pages::ShowMessageBox(GetHWND(), "warning_title_text", "root_not_needed_text");
 }
 
 void CMainWnd::ShowNoDeviceMessage() {

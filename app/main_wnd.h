@@ -8,8 +8,8 @@
 //
 // Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1127 library
 // changed, 1129 DPI indicator, 1280/1281 input hook, 1325 device event, 1326
-// presence, the apply worker's done message, and timers 52 (DPI indicator)
-// and 53 (busy animation).
+// presence, the apply worker's done message, its own root notice, and timers
+// 52 (DPI indicator) and 53 (busy animation).
 
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +48,8 @@ inline constexpr std::uint32_t kHookMouseMessage = 1281;
 inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;
 inline constexpr unsigned kDpiIndicatorMillis = 2000;
 inline constexpr std::uintptr_t kBusyTimer = 53;
+// Posted to itself at start: the root notice, once the window may be seen.
+inline constexpr std::uint32_t kRootNoticeMessage = sys::kUserMessage + 0x260;
 // Window style of the main window (popup, visible, caption, system menu).
 inline constexpr std::uint32_t kMainWindowStyle = 0x96C80000;
 inline constexpr int kMainWindowWidth = 800;
@@ -71,6 +73,13 @@ struct MainWndServices {
     std::function<void(const std::string&)> openUrl;
     // The desktop's file chooser; null or unavailable: our own dialog.
     sys::FileDialogBackend* fileDialogs = nullptr;
+    // The program runs as root. It needs no root (the udev rule gives the
+    // user the mouse, and the user's own folders hold the data), so it says
+    // so once: in the debug output at start, and in a message box the first
+    // time the window is seen (at once, or after a hidden start from the
+    // autostart entry when the user first opens it), never to a desktop that
+    // shows nothing yet.
+    bool runningAsRoot = false;
 };
 
 class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
@@ -104,6 +113,8 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     // Queues an apply of the active profile and shows the busy indicator.
     void RequestApply();
     void ShowNoDeviceMessage();
+    // The root notice, when it is due and the window is visible.
+    void ShowRootNoticeIfDue();
 
     // Profiles.
     void SelectProfile(int index);
@@ -168,6 +179,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     CDPIMsg* m_pDpiWnd = nullptr;
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
+    bool m_bRootNoticeDue = false;
     int m_nPendingApplies = 0;
 
     // Controls of main.xml, found once at start-up.

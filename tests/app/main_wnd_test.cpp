@@ -209,6 +209,36 @@ TEST_F(MainWndTest, AFirmwareOtherThanTheExpectedOneOffersTheUpdater) {
     }
 }
 
+TEST_F(MainWndTest, StartedAsRootItSaysOnceThatRootIsNotNeeded) {
+    services.runningAsRoot = true;
+    Answer("ok_btn");
+    Start();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"root_not_needed_text"}));
+    EXPECT_EQ(overlayDuringBox, (std::vector<bool>{true}));
+    EXPECT_TRUE(wnd->IsVisible()) << "it goes on";
+    // Shown again (tray, second start): no second notice.
+    Post(kShowWindowMessage);
+    skin::ui::TrayClick(wnd->TrayIcon(), skin::WM_LBUTTONUP);
+    skin::ui::PumpPending();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(MainWndTest, StartedHiddenAsRootTheNoticeWaitsUntilTheWindowIsOpened) {
+    services.runningAsRoot = true;
+    wnd = std::make_unique<CMainWnd>(MainWndPaths{QUILLON_TEST_PROGRAM_DIR, data.path()},
+                                     mouse.context, services);
+    ASSERT_NE(wnd->Create(0, "", kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight),
+              0u);
+    wnd->ShowWindow(false);  // as the entry point does for the autostart entry
+    skin::ui::PumpPending();
+    EXPECT_TRUE(boxes.empty());
+    Answer("ok_btn");
+    Post(kShowWindowMessage);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"root_not_needed_text"}));
+    Post(kShowWindowMessage);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 // ---- routing, tabs, clicks ---------------------------------------------------------
 
 TEST_F(MainWndTest, PageButtonsSwitchBothTabLayouts) {

@@ -102,6 +102,20 @@ e2e_start() {
   "$E2E_PROG/quillon" "$@" >>"$e2e_work/quillon.log" 2>&1 &
   e2e_app=$!
   e2e_wait '.windows[] | select(.class == "Quillon" and .visible)'
+  # Run as root, the program first says that it does not need root.
+  if [ "$(id -u)" -eq 0 ]; then
+    e2e_root_notice
+  fi
+}
+
+# The root notice is shown: its text is the language file's, and OK closes it.
+e2e_root_notice() {
+  local want
+  e2e_wait '.windows[] | select(.class == "MsgWnd" and .visible)'
+  want=$(sed -n 's:.*key="root_not_needed_text">\(.*\)</Text>.*:\1:p' "$E2E_PROG/Language/lan.xml")
+  [ "$(e2e_control label_string text MsgWnd)" = "$want" ] || fail "the box is not the root notice"
+  e2e_click ok_btn MsgWnd
+  e2e_wait '[.windows[] | select(.class == "MsgWnd" and .visible)] | length == 0'
 }
 
 # Ends quillon as a session end does; it must exit 0.
