@@ -1,33 +1,42 @@
-// macro.bin: arbitrary bytes through the macro library reader, the lookups and
-// the copy into a button slot.
+// macro.bin: arbitrary bytes loaded as the macro library, then the lookups
+// and the copy into a button slot that an apply uploads.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 #include "data/data_files.h"
+#include "data/function_codes.h"
+#include "data/profile_defaults.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillon;
+    static const fuzz::Folder folder("macro_file");
+    folder.Write("Data/macro.bin", data, size);
     MacroList list;
-    for (const MacroItem& item : ParseMacros(std::as_bytes(std::span(data, size)))) {
-        list.push_back(std::make_unique<MacroItem>(item));
+    LoadMacros(list, folder.path());
+    if (list.size() != size / sizeof(MacroItem)) {
+        __builtin_trap();  // every whole record, nothing more
     }
     std::size_t sum = 0;
-    ButtonFunction slot;
-    std::memset(&slot, 0, sizeof slot);
-    for (const auto& item : list) {
-        sum += NameToUtf8(item->dirName).size() + NameToUtf8(item->itemName).size();
-        for (std::size_t i = 0; i < ValidActionCount(*item); ++i) {
-            sum += item->actions[i].delay;
+    ProfileData profile = MakeDefaultProfile(3335, u"m");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MacroItem& item = *list[i];
+        sum += NameToUtf8(item.dirName).size() + NameToUtf8(item.itemName).size();
+        for (std::size_t a = 0; a < ValidActionCount(item); ++a) {
+            sum += item.actions[a].delay;
         }
-        CopyMacroToSlot(slot, *item);
+        ButtonFunction& slot = profile.buttons[i % kButtonSlots];
+        CopyMacroToSlot(slot, item);
+        slot.code = kFunctionSelectMacro;
+        slot.macroIndex = static_cast<std::int32_t>(i);
         sum += SlotActionCount(slot);
     }
     if (!list.empty()) {
         const MacroItem* first = MacroAt(list, 0);
         sum += DirNameExists(list, NameView(first->dirName));
         sum += ItemExists(list, NameView(first->dirName), NameView(first->itemName));
+        fuzz::ApplyToCheckingMouse(profile, fuzz::ShippedConfig());
     }
     return sum == 0xFFFFFFFF ? 1 : 0;
 }

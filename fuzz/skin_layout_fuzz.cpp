@@ -1,5 +1,5 @@
-// Arbitrary bytes as a skin layout: built into a paint manager, laid out,
-// painted and clicked.
+// Arbitrary bytes as a skin layout: built into a paint manager (its includes
+// found among the shipped layouts), laid out, painted and clicked.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +11,20 @@
 
 using namespace quillon::skin;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    CPaintManagerUI::SetResourcePath(QUILLON_FUZZ_RES_DIR);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // The builder takes markup that starts with '<'; anything else would be a
-    // file name.
-    std::string markup = "<";
+    // The builder takes markup that starts with '<' (a shipped layout does);
+    // anything else would be a file name.
+    std::string markup;
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos ||
+        text[text.find_first_not_of(" \t\r\n")] != '<') {
+        markup = "<";
+    }
     markup.append(text);
     CPaintManagerUI manager;
     manager.SetClientSize(Size{640, 480});
@@ -30,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         manager.SetNextTabControl(true);
         manager.OnChar("a");
         manager.ProcessDeferred();
+        manager.Paint(painter, Rect{0, 0, 640, 480});
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test, compiles everything once
 # more as a Release build, runs the tests again under the sanitizers, and
-# builds and briefly runs the fuzz targets with clang.
+# builds and briefly runs the fuzz targets with clang (scripts/fuzz.sh).
 # QUILLON_SKIP_RELEASE=1 / QUILLON_SKIP_SANITIZERS=1 / QUILLON_SKIP_FUZZ=1
 # leave those stages out.
 set -euo pipefail
@@ -54,18 +54,10 @@ if [ "${QUILLON_SKIP_SANITIZERS:-0}" != "1" ]; then
   done
 fi
 
+# The fuzz targets, each briefly from its seed corpus; scripts/fuzz.sh runs
+# them longer.
 if [ "${QUILLON_SKIP_FUZZ:-0}" != "1" ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLON_FUZZ=ON -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-  cmake --build build-fuzz --target fuzz_all --parallel "$(nproc)"
-  for f in build-fuzz/fuzz/*; do
-    [ -f "$f" ] && [ -x "$f" ] || continue
-    echo "fuzzing $(basename "$f") for ${QUILLON_FUZZ_SECONDS:-10} s"
-    corpus=$(mktemp -d)
-    "$f" -max_total_time="${QUILLON_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 2
-    rm -rf "$corpus"
-  done
+  ./scripts/fuzz.sh "${QUILLON_FUZZ_SECONDS:-10}"
 fi
 
 # The suite's result once more, last, after the fuzzers' output.
