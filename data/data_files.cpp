@@ -644,6 +644,7 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
     if (read != FileRead::kRead) {
         if (read == FileRead::kUnreadable) {
             SetAsideUnreadable(file, mode);
+            set.unreadableFile = set.unreadableFile || mode == LoadMode::kReadOnly;
         }
         set.currentProfile = 0;
         set.indexReserved = 0;
@@ -666,6 +667,7 @@ bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
     const FileRead read = ReadRecordFile(file, set.profiles);
     if (read == FileRead::kUnreadable) {
         SetAsideUnreadable(file, mode);
+        set.unreadableFile = set.unreadableFile || mode == LoadMode::kReadOnly;
     }
     if (!set.profiles.empty()) {
         return true;
@@ -681,6 +683,7 @@ bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
 
 void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
                     const std::filesystem::path& programFolder, LoadMode mode) {
+    set.unreadableFile = false;
     LoadCurrentProfileIndex(set, programFolder, mode);
     LoadProfiles(set, sensor, text, programFolder, mode);
     if (set.currentProfile >= set.profiles.size()) {

@@ -67,6 +67,10 @@ struct ProfileSet {
     std::uint32_t indexReserved = 0;  // second field of Data.bin, carried
     ProfileData appliedProfile{};     // copy taken at load and at each apply
     ProfileData defaultProfile{};     // template from Default.pbin
+    // A read-only load met Data.bin or profile.bin there but not readable
+    // whole: the set holds defaults in its place, and saving it would write
+    // over the file. (A start sets such a file aside instead.)
+    bool unreadableFile = false;
 
     // The record in force: profiles[currentProfile], or the first profile
     // when the index is out of range. The list must not be empty.

@@ -127,14 +127,26 @@ TEST(UnreadableDataFiles, AnEarlierSetAsideFileIsNeverReplaced) {
     EXPECT_EQ(fs::file_size(path.string() + ".unreadable.1"), MoreThanTheMemory() + 1);
 }
 
-TEST(UnreadableDataFiles, AReadOnlyLoadLeavesThemAlone) {
-    TestFolder folder;
-    const fs::path path = DataFolder(folder.path()) / kProfileFileName;
-    MakeSparse(path, MoreThanTheMemory());
-    LoadAll(folder.path(), LoadMode::kReadOnly);
-    EXPECT_EQ(fs::file_size(path), MoreThanTheMemory());
-    EXPECT_FALSE(fs::exists(path.string() + ".unreadable"));
-    EXPECT_FALSE(folder.Exists("Data/Data.bin"));
+TEST(UnreadableDataFiles, AReadOnlyLoadLeavesThemAloneAndSaysSo) {
+    for (const char* file : {kProfileFileName, kIndexFileName}) {
+        SCOPED_TRACE(file);
+        TestFolder folder;
+        const fs::path path = DataFolder(folder.path()) / file;
+        MakeSparse(path, MoreThanTheMemory());
+        ProfileSet set;
+        LoadProfileSet(set, 3335, kText, folder.path(), LoadMode::kReadOnly);
+        EXPECT_TRUE(set.unreadableFile);
+        EXPECT_EQ(set.profiles.size(), 1u);
+        EXPECT_EQ(fs::file_size(path), MoreThanTheMemory());
+        EXPECT_FALSE(fs::exists(path.string() + ".unreadable"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(DataFolder(folder.path())),
+                                fs::directory_iterator()),
+                  1);
+        // Once the file is readable, the flag goes.
+        fs::remove(path);
+        LoadProfileSet(set, 3335, kText, folder.path(), LoadMode::kReadOnly);
+        EXPECT_FALSE(set.unreadableFile);
+    }
 }
 
 TEST(LargeDataFiles, ZerosLoadAsEmptyRecordsAndTheRestIsDropped) {

@@ -1,4 +1,7 @@
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "data/names.h"
@@ -39,6 +42,11 @@ std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
     LoadProfileSet(
         *set, config.sensor, [this](std::string_view key) { return Text(key); }, folder,
         LoadMode::kReadOnly);
+    // Defaults in place of a file that is there would be shown as the stored
+    // profiles, and an apply would save them over it.
+    if (set->unreadableFile) {
+        throw CtlError("cannot read the profiles in " + DataFolder(folder).string());
+    }
     return set;
 }
 
@@ -58,8 +66,14 @@ void RequireReadableIfPresent(const std::filesystem::path& path) {
     if (status.type() == std::filesystem::file_type::not_found) {
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (ec || std::filesystem::is_directory(status) || !in) {
+    // Not blocking: opening a fifo in the file's place would wait forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (ec || !regular) {
         throw CtlError("cannot read " + path.string());
     }
 }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -373,6 +374,19 @@ TEST_F(CtlTest, BadArgumentsAndUnreadableFilesExitTwoWithOneLine) {
     WriteFile("afile", "x");
     const std::string blocker = (dir_ / "blocker").string();
     const std::string missing = (dir_ / "missing").string();
+    // A fifo where profile.bin belongs (waited on forever before), and a
+    // profile.bin larger than the memory, which no command may write over.
+    fs::create_directories(dir_ / "fifo" / "Data");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo" / "Data" / "profile.bin").c_str(), 0600), 0);
+    const std::string fifo = (dir_ / "fifo").string();
+    fs::create_directories(dir_ / "huge" / "Data");
+    const fs::path hugeFile = dir_ / "huge" / "Data" / "profile.bin";
+    const auto hugeSize = static_cast<std::uintmax_t>(::sysconf(_SC_PHYS_PAGES)) *
+                              static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE)) +
+                          1;
+    std::ofstream(hugeFile).close();
+    fs::resize_file(hugeFile, hugeSize);
+    const std::string huge = (dir_ / "huge").string();
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate"},
@@ -388,6 +402,9 @@ TEST_F(CtlTest, BadArgumentsAndUnreadableFilesExitTwoWithOneLine) {
         {"--dir", (dir_ / "afile").string(), "profiles"},
         {"--dir", blocker, "profiles"},
         {"--dir", blocker, "show"},
+        {"--dir", fifo, "profiles"},
+        {"--dir", huge, "profiles"},
+        {"--dir", huge, "apply", "--device", "sim", "--no-wait"},
     };
     for (const auto& args : cases) {
         const RunResult r = Run(args);
@@ -402,6 +419,8 @@ TEST_F(CtlTest, BadArgumentsAndUnreadableFilesExitTwoWithOneLine) {
         EXPECT_EQ(r.err.rfind("quillonctl: ", 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir_ / "n.pbin"));
+    EXPECT_EQ(fs::file_size(hugeFile), hugeSize);
+    EXPECT_FALSE(fs::exists(dir_ / "huge" / "Data" / "Data.bin"));
     // --help is not an error.
     const RunResult help = Run({"--help"}, false);
     EXPECT_EQ(help.exitCode, 0);
