@@ -2,7 +2,8 @@
 # The program as a user meets it, measured under Xvfb with the simulated mouse:
 #   - start to first frame of the main window (the UI dump is written right
 #     after the first repaint), over several starts;
-#   - resident memory after start with 100 stored profiles, window hidden;
+#   - with 100 and 1,000 stored profiles (QUILLON_BENCH_PROFILES): start to
+#     first frame and resident memory, shown and hidden;
 #   - wake-ups per second while hidden in the tray and while shown and idle
 #     (voluntary context switches of every thread of the process).
 # Prints figures; it is not a test.
@@ -84,18 +85,30 @@ printf '  %s\n' "${times[*]}"
 printf '%s\n' "${times[@]}" | sort -n |
   awk '{a[NR] = $1} END {printf "  median %d, min %d, max %d\n", a[int((NR + 1) / 2)], a[1], a[NR]}'
 
-# 100 stored profiles.
+# Stored profiles: a list of N copies of the default profile.
 "$work/program/quillonctl" --dir "$work/program" default-profile -o "$work/one.pbin" >/dev/null
-for _ in $(seq 100); do cat "$work/one.pbin"; done >"$work/program/Data/profile.bin"
-
-# Hidden: nothing is painted, so there is no dump to wait for.
-QUILLON_UI_DUMP= "$app_exe" --hidden &
-app=$!
-sleep 2
-rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
-echo "resident memory, 100 profiles, window hidden: $((rss / 1024)) MB ($rss kB)"
-echo "wake-ups per second, hidden in the tray: $(wakeups)"
-stop
+for n in ${QUILLON_BENCH_PROFILES:-100 1000}; do
+  for _ in $(seq "$n"); do cat "$work/one.pbin"; done >"$work/program/Data/profile.bin"
+  times=()
+  for _ in $(seq 3); do
+    start
+    times+=("$first_frame")
+    sleep 1
+    rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
+    stop
+  done
+  echo "$n profiles: start to first frame (ms) ${times[*]}; resident memory, shown: $((rss / 1024)) MB"
+  # Hidden: nothing is painted, so there is no dump to wait for.
+  QUILLON_UI_DUMP= "$app_exe" --hidden &
+  app=$!
+  sleep 2
+  rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
+  echo "$n profiles: resident memory, window hidden: $((rss / 1024)) MB ($rss kB)"
+  if [ "$n" -eq 100 ]; then
+    echo "wake-ups per second, hidden in the tray: $(wakeups)"
+  fi
+  stop
+done
 
 start
 sleep 1
