@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <regex>
 
 #include "data/names.h"
 #include "data/profile_file.h"
@@ -42,11 +41,20 @@ constexpr std::array<std::string_view, 8> kGunMenuItems = {
     "rename_gun_dir", "import_gun_dir", "export_gun_dir", "export_pw_gun_dir",
     "rename_gun",     "import_gun",     "export_gun",     "export_pw_gun"};
 
-// The hidraw node the device library named in its last error.
+// The hidraw node the device library named in its last error. (No
+// std::regex: GCC 12 warns inside its automaton in sanitizer builds.)
 std::string HidrawNodeIn(const std::string& text) {
-    static const std::regex kNode("/dev/hidraw[0-9]+");
-    std::smatch match;
-    return std::regex_search(text, match, kNode) ? match.str() : "/dev/hidraw*";
+    static constexpr std::string_view kPrefix = "/dev/hidraw";
+    for (std::size_t at = text.find(kPrefix); at != std::string::npos;
+         at = text.find(kPrefix, at + 1)) {
+        const std::size_t digits = at + kPrefix.size();
+        std::size_t end = digits;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > digits)
+            return text.substr(at, end - at);
+    }
+    return "/dev/hidraw*";
 }
 
 template <std::size_t N>
