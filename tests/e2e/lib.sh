@@ -9,7 +9,7 @@
 #   e2e_control NAME FIELD         a field of a control ("visible", "text", ...)
 #   e2e_stop                       end quillon with SIGTERM, as a session end does
 #   ctl ARGS...                    quillonctl on the test's program folder
-# A test that cannot run here (no Xvfb, xdotool, jq) exits 77: skipped.
+# A test that cannot run here (no Xvfb, xdotool, jq, dbus-daemon) exits 77: skipped.
 #
 # quillon must end cleanly on SIGTERM (exit 0), and no sanitizer may speak in
 # its output (a build with the address or undefined-behaviour sanitizer):
@@ -18,7 +18,7 @@
 set -euo pipefail
 
 e2e_prog_src=$(realpath "$1")
-for tool in Xvfb xdotool jq; do
+for tool in Xvfb xdotool jq dbus-daemon; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -46,6 +46,7 @@ e2e_cleanup() {
     grep -E -A 30 "$e2e_sanitizers" "$e2e_work/quillon.log" | head -n 80 >&2
     status=1
   fi
+  [ -n "${e2e_bus_pid:-}" ] && kill "$e2e_bus_pid" 2>/dev/null || true
   [ -n "$e2e_xvfb" ] && kill "$e2e_xvfb" 2>/dev/null || true
   rm -rf "$e2e_work"
   exit "$status"
@@ -74,7 +75,13 @@ export DISPLAY=":$e2e_display"
 export HOME="$e2e_work/home" XDG_DATA_HOME="$e2e_work/home/.local/share"
 export XDG_RUNTIME_DIR="$e2e_work/run" XDG_STATE_HOME="$e2e_work/home/.local/state"
 mkdir -p "$HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+# A session bus of the test's own, as a desktop has one. Without any, libdbus
+# (in SDL and in the tray) tries to start one through dbus-launch, and when
+# that fails it leaks what it read, which the leak checker would report.
+e2e_bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$e2e_bus")
+e2e_bus_pid=$(sed -n 2p <<<"$e2e_bus")
 export PELMONT_DEVICE=sim PELMONT_SIM_STATE="$e2e_work/sim.bin" QUILLON_DEBUG=1
 export QUILLON_UI_DUMP="$e2e_work/dump.json"
 
