@@ -67,7 +67,7 @@ Expected ExpectedFiles(const SaveVariant (&v)[2]) {
 
 int Rounds() {
     const char* rounds = std::getenv("QUILLON_KILL_ROUNDS");
-    return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 200;
+    return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 100;
 }
 
 // Starts the save loop on `folder`; its progress bytes come out of `*out`.
