@@ -17,10 +17,16 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 dir=${QUILLON_FUZZ_DIR:-build-fuzz}
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build_log=$(mktemp)
+if ! { CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLON_FUZZ=ON -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-cmake --build "$dir" --target fuzz_all --parallel "$(nproc)" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" &&
+  cmake --build "$dir" --target fuzz_all --parallel "$(nproc)"; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  rm -f "$build_log"
+  exit 1
+fi
+rm -f "$build_log"
 
 targets=()
 for f in "$dir"/fuzz/fuzz_*; do
