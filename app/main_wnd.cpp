@@ -556,11 +556,10 @@ void CMainWnd::DeleteProfile(int index) {
             return;
     }
     set.profiles.erase(set.profiles.begin() + index);
+    // The profile now at that place (or the new last one) is the one in force;
+    // it is loaded again even when its index is the same.
     const int next = std::min(index, count - 2);
-    // The index in force moves with the list, so what is saved stays true.
-    if (static_cast<int>(set.currentProfile) >= count - 1 ||
-        static_cast<int>(set.currentProfile) > index)
-        set.currentProfile = static_cast<std::uint32_t>(next);
+    set.currentProfile = static_cast<std::uint32_t>(next);
     m_bForceReload = true;
     if (m_pProfileCombo != nullptr) {
         m_pProfileCombo->RemoveAt(index);
@@ -573,6 +572,8 @@ void CMainWnd::DeleteProfile(int index) {
 }
 
 void CMainWnd::RenameProfile() {
+    if (m_pProfileName == nullptr)
+        return;
     ProfileData& active = m_data.ActiveProfile();
     const std::string typed = m_pProfileName->GetText();
     NameField field{};
