@@ -431,8 +431,8 @@ void CMainWnd::OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam) {
 // ---- DPI indicator ------------------------------------------------------------------
 
 void CMainWnd::ShowDpiIndicator(std::intptr_t value) {
-    const std::string text =
-        "DPI :" + FormatStageDpi(m_data.config.sensor, static_cast<int>(value));
+    std::string text = "DPI :";
+    text += FormatStageDpi(m_data.config.sensor, static_cast<int>(value));
     KillTimer(kDpiIndicatorTimer);
     SetTimer(kDpiIndicatorTimer, kDpiIndicatorMillis);
     if (m_pDpiWnd != nullptr) {
