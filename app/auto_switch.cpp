@@ -28,6 +28,9 @@ void CAutoSwitch::OnFocusChanged() {
     if (m_pWatcher == nullptr)
         return;
     m_focused = m_pWatcher->TakeChange();
+    sys::DebugTrace("focus: instance \"%s\" class \"%s\" app id \"%s\" program \"%s\"\n",
+                    m_focused.instance.c_str(), m_focused.wmClass.c_str(), m_focused.appId.c_str(),
+                    m_focused.executable.c_str());
     Reevaluate();
 }
 
