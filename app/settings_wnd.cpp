@@ -23,6 +23,17 @@ std::string RuleLine(const AppRule& rule) {
 CSettingsWnd::CSettingsWnd(SettingsInput input)
     : m_input(std::move(input)), m_rules(m_input.rules) {
     OnNotify("itemselect", [this](skin::TNotifyUI& msg) { OnItemSelect(msg); });
+    // Typing another application's name starts a new rule: the profile
+    // chosen next is for it, not for the rule selected before.
+    OnNotify("textchanged", [this](skin::TNotifyUI& msg) {
+        if (m_pList == nullptr || msg.pSender != m_pApp)
+            return;
+        const int index = m_pList->GetCurSel();
+        if (index >= 0 && index < static_cast<int>(m_rules.rules.size()) &&
+            FindRule(m_rules, CleanAppName(m_pApp->GetText())) !=
+                &m_rules.rules[static_cast<std::size_t>(index)])
+            m_pList->SelectItem(-1, false, false);
+    });
 }
 
 void CSettingsWnd::InitWindow() {

@@ -13,7 +13,8 @@
 // "exit_btn" drop it.
 //
 // Notifications handled: "click", "itemselect" (rule_list, app_combo,
-// rule_profile_combo); the two boxes are read on OK.
+// rule_profile_combo), "textchanged" (edit_app: another name leaves the
+// selected rule alone); the two boxes are read on OK.
 
 #include <string>
 #include <vector>
