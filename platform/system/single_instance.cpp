@@ -565,7 +565,13 @@ InstanceReply SendInstanceRequest(const std::filesystem::path& folder, std::stri
     }
     sockaddr_un address{};
     if (!FillAddress(folder / kSocketFileName, address)) {
-        reply.error = "path too long for a local socket";
+        // No program can listen there: one that runs cannot be reached.
+        if (LockIsHeld(folder)) {
+            reply.error =
+                (folder / kSocketFileName).string() + ": path too long for a local socket";
+        } else {
+            reply.status = InstanceReply::Status::kNotRunning;
+        }
         return reply;
     }
     // A program that holds the lock but does not listen yet is starting: it
