@@ -288,6 +288,10 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
         case kFocusChangedMessage:
             m_autoSwitch.OnFocusChanged();
             return 0;
+        case kSwitchReadyMessage:
+            if (!Occupied())
+                m_autoSwitch.OnHostReady();
+            return 0;
         case kInstanceCommandMessage:
             RunInstanceCommands();
             return 0;
@@ -414,8 +418,10 @@ void CMainWnd::ShowOverlay(bool show) {
     if (m_pOverlay != nullptr)
         m_pOverlay->SetVisible(show);
     m_bDialogOpen = show;
+    // A switch that waited for the dialog runs once the code that showed it
+    // has finished with the profile it asked about.
     if (!show)
-        m_autoSwitch.OnHostReady();
+        PostMessage(kSwitchReadyMessage);
 }
 
 void CMainWnd::PostLibraryChanged() {
@@ -578,11 +584,10 @@ void CMainWnd::DeleteProfile(int index) {
     }
     m_autoSwitch.OnProfileDeleted(*set.profiles[index]);
     set.profiles.erase(set.profiles.begin() + index);
+    // The profile now at that place (or the new last one) is the one in force;
+    // it is loaded again even when its index is the same.
     const int next = std::min(index, count - 2);
-    // The index in force moves with the list, so what is saved stays true.
-    if (static_cast<int>(set.currentProfile) >= count - 1 ||
-        static_cast<int>(set.currentProfile) > index)
-        set.currentProfile = static_cast<std::uint32_t>(next);
+    set.currentProfile = static_cast<std::uint32_t>(next);
     m_bForceReload = true;
     if (m_pProfileCombo != nullptr) {
         m_pProfileCombo->RemoveAt(index);
@@ -595,6 +600,8 @@ void CMainWnd::DeleteProfile(int index) {
 }
 
 void CMainWnd::RenameProfile() {
+    if (m_pProfileName == nullptr)
+        return;
     ProfileData& active = m_data.ActiveProfile();
     const std::string typed = m_pProfileName->GetText();
     NameField field{};

@@ -7,7 +7,8 @@
 // start of the program.
 //
 // Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1041 a
-// request of the command line, 1042 the focus moved, 1127 library changed, 1129 DPI indicator,
+// request of the command line, 1042 the focus moved, 1043 a
+// dialog closed (a waiting switch may run), 1127 library changed, 1129 DPI indicator,
 // 1280/1281 input hook, 1325 device event, 1326 presence, the apply worker's done message, and
 // timers 52 (DPI indicator) and 53 (busy animation).
 
@@ -47,6 +48,7 @@ namespace quillon::app {
 inline constexpr std::uint32_t kShowWindowMessage = 1037;
 inline constexpr std::uint32_t kInstanceCommandMessage = 1041;
 inline constexpr std::uint32_t kFocusChangedMessage = 1042;
+inline constexpr std::uint32_t kSwitchReadyMessage = 1043;
 inline constexpr std::uint32_t kHookKeyMessage = 1280;
 inline constexpr std::uint32_t kHookMouseMessage = 1281;
 inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;

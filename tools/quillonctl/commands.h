@@ -29,8 +29,8 @@ struct CtlContext {
     // The program folder: --dir when given (it must be a folder), else the
     // folder of the executable.
     std::filesystem::path ProgramDir() const;
-    // The folder holding Data/, as the program chooses it: the program folder
-    // when the user may write there, else the user's own data folder.
+    // The folder that holds the user's Data/: the program folder when it may
+    // be written, else the user's data folder (as the program chooses it).
     std::filesystem::path DataRoot() const;
     // Data.ini of the program folder (defaults when it is missing, as in the
     // program); an existing but unreadable file is an error.
