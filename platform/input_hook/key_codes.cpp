@@ -7,6 +7,8 @@
 namespace quillon::tovrin {
 namespace {
 
+constexpr unsigned kIsoHashUsage = 50;
+
 constexpr KeyRow kRows[] = {
     // The main block: evdev codes 1-88 are the set-1 scan codes.
     {KEY_ESC, 41, 0x1B},
@@ -155,6 +157,10 @@ const KeyRow* RowOfEvdev(unsigned evdev) {
 const KeyRow* RowOfUsage(unsigned usage) {
     if (usage == 0) {
         return nullptr;
+    }
+    // Linux gives the ISO key beside Enter the code of the US backslash key.
+    if (usage == kIsoHashUsage) {
+        return RowOfEvdev(KEY_BACKSLASH);
     }
     for (const KeyRow& row : kRows) {
         if (row.usage == usage) {
