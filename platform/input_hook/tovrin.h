@@ -16,7 +16,9 @@
 // Events are posted with quillon::sys::PostMessage (the program's own queues):
 //   keyboard: message 1280, wParam = Windows virtual-key code, lParam = 0 for
 //             a key going down, 1 for a key going up. A key held down reports
-//             one press (auto-repeat is not reported). Keys without a virtual
+//             one press (auto-repeat is not reported); a key that was down
+//             when the capture began reports nothing until it is pressed
+//             again. The same holds for mouse buttons. Keys without a virtual
 //             key are not reported. Letters, digits and punctuation follow
 //             the keyboard layout the program uses (sys::GetKeyboardLayout),
 //             so that the program's virtual-key to key-code translation gives

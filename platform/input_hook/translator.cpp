@@ -26,7 +26,7 @@ std::optional<HookEvent> EventTranslator::Translate(unsigned type, unsigned code
 }
 
 bool EventTranslator::Change(unsigned code, bool press) {
-    if (press && down_.test(code)) {
+    if (down_.test(code) == press) {
         return false;
     }
     down_.set(code, press);

@@ -42,8 +42,9 @@ class EventTranslator {
     explicit EventTranslator(const VirtualKeyMap& keys) : keys_(keys) {}
 
     // The hook event of one input event, if it makes one: a press of a key
-    // or button that is already down (auto-repeat) does not, nor does
-    // anything the hook does not report.
+    // or button that is already down (auto-repeat) does not, nor does a
+    // release of one that is not (it was down before the capture began, or
+    // the sender repeats itself), nor anything the hook does not report.
     std::optional<HookEvent> Translate(unsigned type, unsigned code, int value);
     // Forgets which keys are down (a new capture begins).
     void Reset() { down_.reset(); }
@@ -51,7 +52,7 @@ class EventTranslator {
   private:
     std::optional<HookEvent> Key(unsigned code, bool press);
     std::optional<HookEvent> Button(unsigned code, bool press);
-    // Marks the key's state; false for a press of a key already down.
+    // Marks the key's state; false when it was so already.
     bool Change(unsigned code, bool press);
 
     VirtualKeyMap keys_;

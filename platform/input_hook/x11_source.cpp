@@ -17,6 +17,8 @@
 namespace quillon::tovrin {
 namespace {
 
+constexpr int kConnectAttempts = 3;
+
 struct Connection {
     xcb_connection_t* connection = nullptr;
     std::uint8_t opcode = 0;
@@ -25,10 +27,18 @@ struct Connection {
 
 // Connects and checks for XInput 2; false (and `why`) when it cannot be had.
 bool Connect(const std::string& display, Connection& out, std::string& why) {
+    // A connection made right after another closed is now and then dropped
+    // by the server (Xorg 21) before its setup; another try gets through.
     int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-    if (xcb_connection_has_error(c) != 0) {
-        xcb_disconnect(c);
+    xcb_connection_t* c = nullptr;
+    for (int attempt = 0; attempt < kConnectAttempts && c == nullptr; ++attempt) {
+        c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+        if (xcb_connection_has_error(c) != 0) {
+            xcb_disconnect(c);
+            c = nullptr;
+        }
+    }
+    if (c == nullptr) {
         why = "no X server";
         return false;
     }
