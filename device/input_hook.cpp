@@ -48,6 +48,15 @@ bool BindInputHookLibrary(InputHookLibrary& library, const std::filesystem::path
     return true;
 }
 
+InputHookFeed BindInputHookFeed(const std::filesystem::path& programFolder) {
+    InputHookFeed feed;
+    feed.module = sys::DynamicLibrary::FromPath(programFolder / kInputHookLibraryFileName);
+    BindEntry<Tovrin_FeedKey_t>(feed.module, "Tovrin_FeedKey", feed.Tovrin_FeedKey);
+    BindEntry<Tovrin_FeedButton_t>(feed.module, "Tovrin_FeedButton", feed.Tovrin_FeedButton);
+    BindEntry<Tovrin_FeedWheel_t>(feed.module, "Tovrin_FeedWheel", feed.Tovrin_FeedWheel);
+    return feed;
+}
+
 InputHook::InputHook(InputHookLibrary library)
     : library_(std::move(library)), bound_(library_.Complete()) {}
 

@@ -62,6 +62,19 @@ struct InputHookLibrary {
 // module loaded. Any earlier binding in `library` is replaced.
 bool BindInputHookLibrary(InputHookLibrary& library, const std::filesystem::path& programFolder);
 
+// Our own windows' input for the library's window source, where nothing else
+// can capture (a plain Wayland session); see Tovrin_Feed* in
+// platform/input_hook/tovrin.h. Members stay empty where the library or the
+// export is missing. The library takes what it is fed only while that source
+// is in use.
+struct InputHookFeed {
+    sys::DynamicLibrary module;  // never unloaded
+    std::function<int(unsigned usage, int up)> Tovrin_FeedKey;
+    std::function<int(int button, int up)> Tovrin_FeedButton;
+    std::function<int(int notches)> Tovrin_FeedWheel;
+};
+InputHookFeed BindInputHookFeed(const std::filesystem::path& programFolder);
+
 // How far capture reaches where the user captures.
 enum class CaptureReach {
     kUnavailable,  // no library, or no source can capture

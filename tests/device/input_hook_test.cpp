@@ -177,6 +177,27 @@ TEST_F(RealInputHook, OurWindowsOnlyOrNothingIsSaid) {
     setenv("TOVRIN_SOURCE", "window", 1);
     EXPECT_EQ(hook.Reach(), CaptureReach::kFocusOnly);
     EXPECT_STREQ(hook.NoticeTextKey(), "capture_focus_only_text");
+    // What our windows feed is what the hook reports.
+    const InputHookFeed feed = BindInputHookFeed(QUILLON_TOVRIN_DIR);
+    ASSERT_TRUE(feed.Tovrin_FeedKey && feed.Tovrin_FeedButton && feed.Tovrin_FeedWheel);
+    ASSERT_TRUE(hook.InstallKeyHook(window_));
+    ASSERT_TRUE(hook.InstallMouseHook(window_));
+    EXPECT_EQ(feed.Tovrin_FeedKey(5, 0), 1);  // B
+    EXPECT_EQ(feed.Tovrin_FeedButton(TOVRIN_BUTTON_BACK, 0), 1);
+    sys::Message key;
+    sys::Message button;
+    ASSERT_TRUE(queue_.Peek(key));
+    ASSERT_TRUE(queue_.Peek(button));
+    EXPECT_EQ((std::vector<long long>{key.message, static_cast<long long>(key.wParam)}),
+              (std::vector<long long>{kKeyHookMessage, 'B'}));
+    EXPECT_EQ((std::vector<long long>{button.message, static_cast<long long>(button.wParam),
+                                      button.lParam}),
+              (std::vector<long long>{kMouseHookMessage, 0x20B, 1}));
+    hook.RemoveKeyHook();
+    hook.RemoveMouseHook();
+    EXPECT_EQ(feed.Tovrin_FeedKey(5, 1), 0);
+    EXPECT_TRUE(BindInputHookFeed(::testing::TempDir() + "/no-such-folder").Tovrin_FeedKey ==
+                nullptr);
     setenv("TOVRIN_SOURCE", "x11", 1);
     setenv("DISPLAY", ":4999", 1);
     EXPECT_EQ(hook.Reach(), CaptureReach::kUnavailable);
