@@ -178,7 +178,7 @@ class EvdevFolder : public ::testing::Test {
 TEST_F(EvdevFolder, NothingReadableIsNoSource) {
     std::string why;
     EXPECT_FALSE(source_->Available(why));
-    EXPECT_NE(why.find("no readable input device"), std::string::npos) << why;
+    EXPECT_NE(why.find("no readable keyboard or mouse"), std::string::npos) << why;
     why.clear();
     EXPECT_FALSE(source_->Start(sink_, why));
     EXPECT_NE(why.find("no readable keyboard or mouse"), std::string::npos) << why;
@@ -189,11 +189,29 @@ TEST_F(EvdevFolder, NothingReadableIsNoSource) {
     EXPECT_EQ(opened_.load(), 0);
 }
 
+TEST_F(EvdevFolder, DevicesOfNoInterestAreNoSource) {
+    AddNode("event0");
+    int looked = 0;
+    std::unique_ptr<Source> source = MakeEvdevSource(folder_, [&looked](int fd) {
+        ++looked;
+        close(fd);
+        return std::unique_ptr<EvdevDevice>();
+    });
+    std::string why;
+    EXPECT_FALSE(source->Available(why));
+    EXPECT_FALSE(source->Start(sink_, why));
+    EXPECT_NE(why.find("no readable keyboard or mouse"), std::string::npos) << why;
+    EXPECT_EQ(looked, 2);
+    EXPECT_EQ(ReaderCount("event0"), 1);  // the test's own end alone
+}
+
 TEST_F(EvdevFolder, ReadsEveryDeviceAndPicksUpNewOnes) {
     const int keyboard = AddNode("event0");
     const int mouse = AddNode("event1");
     std::string why;
     ASSERT_TRUE(source_->Available(why)) << why;
+    EXPECT_EQ(opened_.load(), 1);  // the first device that will do
+    opened_ = 0;
     ASSERT_TRUE(source_->Start(sink_, why)) << why;
     EXPECT_EQ(opened_.load(), 2);
 
