@@ -20,8 +20,10 @@
 #include "platform/skin/sdl/sdl_backend.h"
 #include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/desktop_notification.h"
 #include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
+#include "platform/system/focus_watch.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell_open.h"
@@ -103,6 +105,15 @@ int main(int argc, char** argv) {
     // The desktop's file chooser where a portal answers; our own dialog elsewhere.
     sys::PortalFileDialog portal(sys::SessionBusAddress());
     services.fileDialogs = &portal;
+    // Which application has the focus, for the profile per application.
+    const sys::DesktopEnvironment desktop = sys::DesktopEnvironmentFrom(environment);
+    std::unique_ptr<sys::FocusWatcher> focusWatcher =
+        sys::MakeFocusWatcher(desktop.waylandDisplay, desktop.display);
+    services.focusWatcher = focusWatcher.get();
+    sys::DesktopNotifier notifier(sys::SessionBusAddress(), "Quillon Configure", 2500);
+    services.notifier = &notifier;
+    if (instance->GetRole() == sys::SingleInstance::Role::First)
+        services.commands = instance.get();
 
     int status = 0;
     {
@@ -119,7 +130,8 @@ int main(int argc, char** argv) {
             if (device.deviceState != kDeviceOpen || startHidden || device.deviceReady != 1)
                 window.ShowWindow(false);
             if (instance->GetRole() == sys::SingleInstance::Role::First)
-                instance->Listen(window.GetHWND(), app::kShowWindowMessage);
+                instance->Listen(window.GetHWND(), app::kShowWindowMessage,
+                                 app::kInstanceCommandMessage);
             skin::CPaintManagerUI::MessageLoop();
         }
     }

@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-xinput-dev libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth imagemagick xdotool x11-utils xdg-utils jq
   weston
+  libwayland-dev libwayland-bin openbox
 )
 
 missing=()
