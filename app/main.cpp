@@ -14,6 +14,7 @@
 #include "app/main_wnd.h"
 #include "data/user_data.h"
 #include "device/device_library.h"
+#include "device/input_hook.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
@@ -60,6 +61,18 @@ int main(int argc, char** argv) {
     options.identity = {"quillon", "quillon", "Quillon"};
     if (const char* dump = std::getenv("QUILLON_UI_DUMP"); dump != nullptr && *dump != '\0')
         options.uiDumpFile = dump;
+    // Where the input hook can read no keyboard of its own, it takes what is
+    // pressed in our windows.
+    const InputHookFeed hookFeed = BindInputHookFeed(programFolder);
+    options.rawInput = [&hookFeed](const skin::sdl::RawInput& in) {
+        using Kind = skin::sdl::RawInput::Kind;
+        if (in.kind == Kind::kKey && hookFeed.Tovrin_FeedKey)
+            hookFeed.Tovrin_FeedKey(static_cast<unsigned>(in.code), in.up ? 1 : 0);
+        else if (in.kind == Kind::kButton && hookFeed.Tovrin_FeedButton)
+            hookFeed.Tovrin_FeedButton(in.code, in.up ? 1 : 0);
+        else if (in.kind == Kind::kWheel && hookFeed.Tovrin_FeedWheel)
+            hookFeed.Tovrin_FeedWheel(in.code);
+    };
     auto backend = skin::sdl::SdlBackend::Create(options, &error);
     if (!backend) {
         std::fprintf(stderr, "quillon: cannot open a display: %s\n", error.c_str());
