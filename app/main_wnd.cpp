@@ -62,6 +62,8 @@ CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices se
     m_data.programFolder = m_paths.programFolder;
     m_data.dataRoot = m_paths.dataRoot;
     m_data.text = [this](std::string_view key) { return Text(key); };
+    if (m_services.pointerSettings != nullptr)
+        m_data.desktopPointer = m_services.pointerSettings->Capabilities();
     AddVirtualWnd(pages::CButtonPage::kVirtualWnd, &m_buttonPage);
     AddVirtualWnd(pages::CPerformancePage::kVirtualWnd, &m_performancePage);
     AddVirtualWnd(pages::CLightPage::kVirtualWnd, &m_lightPage);
@@ -394,8 +396,9 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
     if (m_pOverlay != nullptr)
-        m_pOverlay->SetVisible(show);
+        m_pOverlay->SetVisible(m_nOverlayDepth > 0);
 }
 
 void CMainWnd::PostLibraryChanged() {

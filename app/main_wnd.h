@@ -169,6 +169,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
     int m_nPendingApplies = 0;
+    int m_nOverlayDepth = 0;  // dialogs open over the window
 
     // Controls of main.xml, found once at start-up.
     skin::CComboUI* m_pProfileCombo = nullptr;
