@@ -68,6 +68,8 @@ CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices se
     m_data.programFolder = m_paths.programFolder;
     m_data.dataRoot = m_paths.dataRoot;
     m_data.text = [this](std::string_view key) { return Text(key); };
+    if (m_services.pointerSettings != nullptr)
+        m_data.desktopPointer = m_services.pointerSettings->Capabilities();
     AddVirtualWnd(pages::CButtonPage::kVirtualWnd, &m_buttonPage);
     AddVirtualWnd(pages::CPerformancePage::kVirtualWnd, &m_performancePage);
     AddVirtualWnd(pages::CLightPage::kVirtualWnd, &m_lightPage);
@@ -415,12 +417,14 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
     if (m_pOverlay != nullptr)
-        m_pOverlay->SetVisible(show);
-    m_bDialogOpen = show;
+        m_pOverlay->SetVisible(m_nOverlayDepth > 0);
+    m_bDialogOpen = m_nOverlayDepth > 0;
     // A switch that waited for the dialog runs once the code that showed it
-    // has finished with the profile it asked about.
-    if (!show)
+    // has finished with the profile it asked about (and no other dialog is
+    // still open over the window).
+    if (!m_bDialogOpen)
         PostMessage(kSwitchReadyMessage);
 }
 

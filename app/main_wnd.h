@@ -197,6 +197,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool m_bNoDeviceShowing = false;
     bool m_bDialogOpen = false;
     int m_nPendingApplies = 0;
+    int m_nOverlayDepth = 0;  // dialogs open over the window
     CAutoSwitch m_autoSwitch;
 
     // Controls of main.xml, found once at start-up.
