@@ -17,10 +17,12 @@
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/system/clock.h"
 #include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell_open.h"
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
     // The desktop's file chooser where a portal answers; our own dialog elsewhere.
     sys::PortalFileDialog portal(sys::SessionBusAddress());
     services.fileDialogs = &portal;
+    sys::RealClock clock;
+    services.clock = &clock;
+    services.keyboardLayout = &sys::GetKeyboardLayout();
+    // services.inputHook: the input hook library's binding joins here.
 
     int status = 0;
     {
