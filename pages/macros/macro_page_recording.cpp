@@ -94,14 +94,16 @@ void CMacroPage::StopRecording() {
 void CMacroPage::OnHookEvent(std::uintptr_t wParam, std::intptr_t lParam) {
     if (m_pKeyboard == nullptr)
         return;  // not initialised
+    // The wheel records nothing and does not count as an event: a key held
+    // while the wheel turns still repeats the same event.
+    const std::optional<HookAction> action = TranslateHookEvent(wParam, lParam, *m_pKeyboard);
+    if (!action)
+        return;
     // Auto-repeat sends the same event again and again while a key is held.
     if (wParam == m_prevWParam && lParam == m_prevLParam)
         return;
     m_prevWParam = wParam;
     m_prevLParam = lParam;
-    const std::optional<HookAction> action = TranslateHookEvent(wParam, lParam, *m_pKeyboard);
-    if (!action)
-        return;
     if (!m_bRecording) {
         if (m_iCurAction != -1)
             SetActionKey(action->keyCode);
