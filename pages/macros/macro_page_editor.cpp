@@ -8,6 +8,7 @@
 #include "data/key_table.h"
 #include "pages/macros/macro_page.h"
 #include "platform/skin/container.h"
+#include "platform/skin/label.h"
 #include "platform/system/debug_output.h"
 
 namespace quillon::pages {
@@ -24,6 +25,16 @@ std::string MoveText(const MacroAction& action) {
     char text[40];
     std::snprintf(text, sizeof text, "X: %d Y: %d", action.x, action.y);
     return text;
+}
+
+// Left text padding of a label, past its picture.
+constexpr int kActionImageRoom = 25;
+void SetTextPadding(skin::CControlUI* control, int left) {
+    if (auto* label = dynamic_cast<skin::CLabelUI*>(control)) {
+        skin::Rect padding = label->GetTextPadding();
+        padding.left = left;
+        label->SetTextPadding(padding);
+    }
 }
 
 void SetVisible(skin::CControlUI* control, bool visible) {
@@ -92,13 +103,16 @@ void CMacroPage::FillItem(skin::CControlUI* item, const MacroAction& action) {
         what->SetTextKey(true);
         what->SetText(action.kind == kActionPress ? "key_down_action" : "key_up_action");
         what->SetBkImage(action.kind == kActionPress ? kPressImage : kReleaseImage);
+        SetTextPadding(what, kActionImageRoom);
         delay->SetText(std::to_string(action.delay));
     } else if (action.kind == kActionMove) {
         key->SetText("mouse_move_text");
         key->SetBkImage(kMoveImage);
+        // No picture beside a movement: its text takes the whole column.
         what->SetTextKey(false);
         what->SetText(MoveText(action));
         what->SetBkImage("");
+        SetTextPadding(what, 0);
         delay->SetText(std::to_string(action.delay));
     } else {
         // Not an action the editor knows: the item as the layout made it.
