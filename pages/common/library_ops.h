@@ -179,4 +179,25 @@ ButtonSyncResult ForgetRemovedRecords(ProfileSet& set, const std::vector<int>& r
     return result;
 }
 
+// After item `index` was saved (`removed` false) or removed from the list
+// (`removed` true): the buttons that play it get its new copy, or fall back
+// to their defaults, and every profile's indexes keep naming their records.
+template <typename Record>
+ButtonSyncResult SyncButtonItems(ProfileSet& set, const RecordList<Record>& list, int index,
+                                 bool removed) {
+    if (removed)
+        return ForgetRemovedRecords<Record>(set, {index}, true);
+    return SyncButtons(set, list, index);
+}
+
+// The two libraries' names for it.
+inline ButtonSyncResult SyncButtonMacros(ProfileSet& set, const MacroList& list, int index,
+                                         bool removed) {
+    return SyncButtonItems<MacroItem>(set, list, index, removed);
+}
+inline ButtonSyncResult SyncButtonGuns(ProfileSet& set, const GunList& list, int index,
+                                       bool removed) {
+    return SyncButtonItems<GunItem>(set, list, index, removed);
+}
+
 }  // namespace quillon::pages

@@ -370,7 +370,7 @@ void CLibraryPane<Record>::DeleteItem() {
         if (later > index)
             --later;
     }
-    AfterButtonsChanged(ForgetRemovedRecords<Record>(m_pData->profiles, {index}, true));
+    AfterButtonsChanged(SyncButtonItems(m_pData->profiles, *m_pList, index, true));
     if (m_aItemIndexes.empty()) {
         ShowCurrentName();
         m_pOwner->LoadItem(-1);
@@ -408,7 +408,7 @@ void CLibraryPane<Record>::CommitItem(int index) {
     if (m_pList == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_pList->size())
         return;
     SaveLibrary();
-    AfterButtonsChanged(SyncButtons(m_pData->profiles, *m_pList, index));
+    AfterButtonsChanged(SyncButtonItems(m_pData->profiles, *m_pList, index, false));
 }
 
 // ---- files -------------------------------------------------------------------------

@@ -111,7 +111,7 @@ TEST_F(ButtonSyncTest, ASavedMacroRefreshesTheButtonsThatPlayIt) {
     list[1]->loopCount = 7;
     SetName(list[1]->itemName, u"renamed");
     SetName(Slot(0, 2).dirName, u"Old folder");
-    const ButtonSyncResult result = SyncButtons(set, list, 1);
+    const ButtonSyncResult result = SyncButtonMacros(set, list, 1, false);
     EXPECT_TRUE(result.activeTouched);
     EXPECT_TRUE(result.anyTouched);
     for (int p = 0; p < 3; ++p) {
@@ -134,7 +134,7 @@ TEST_F(ButtonSyncTest, ASavedMacroRefreshesTheButtonsThatPlayIt) {
 
 TEST_F(ButtonSyncTest, ADeletedMacroResetsItsButtonsAndLaterIndexesFollowTheirMacros) {
     list.erase(list.begin() + 1);
-    const ButtonSyncResult result = ForgetRemovedRecords<MacroItem>(set, {1}, true);
+    const ButtonSyncResult result = SyncButtonMacros(set, list, 1, true);
     EXPECT_TRUE(result.activeTouched);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(Slot(p, 2).code, kDefaultFunctionTable[2]) << p;
@@ -190,7 +190,7 @@ TEST(LibraryOps, RecoilButtonsUseTheirOwnIndexAndCode) {
     auto macros = Library<MacroItem>({u"M/", u"M/m"});
     EXPECT_FALSE(SyncButtons(set, macros, 1).anyTouched);
     EXPECT_EQ(slot.stepCount, 12);
-    EXPECT_TRUE(ForgetRemovedRecords<GunItem>(set, {1}, true).activeTouched);
+    EXPECT_TRUE(SyncButtonGuns(set, guns, 1, true).activeTouched);
     EXPECT_EQ(slot.code, kDefaultFunctionTable[3]);
 }
 
