@@ -6,10 +6,11 @@
 // the tray icon, the menus, the device library, the input hook and a second
 // start of the program.
 //
-// Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1127 library
-// changed, 1129 DPI indicator, 1280/1281 input hook, 1325 device event, 1326
-// presence, the apply worker's done message, and timers 52 (DPI indicator)
-// and 53 (busy animation).
+// Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1041 a
+// request of the command line, 1042 the focus moved, 1043 a
+// dialog closed (a waiting switch may run), 1127 library changed, 1129 DPI indicator,
+// 1280/1281 input hook, 1325 device event, 1326 presence, the apply worker's done message, and
+// timers 52 (DPI indicator) and 53 (busy animation).
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/auto_switch.h"
 #include "app/dpi_msg.h"
 #include "device/apply_worker.h"
 #include "device/device_library.h"
@@ -42,10 +44,14 @@
 #include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/pointer_settings.h"
+#include "platform/system/single_instance.h"
 
 namespace quillon::app {
 
 inline constexpr std::uint32_t kShowWindowMessage = 1037;
+inline constexpr std::uint32_t kInstanceCommandMessage = 1041;
+inline constexpr std::uint32_t kFocusChangedMessage = 1042;
+inline constexpr std::uint32_t kSwitchReadyMessage = 1043;
 inline constexpr std::uint32_t kHookKeyMessage = pages::kHookKeyMessage;
 inline constexpr std::uint32_t kHookMouseMessage = pages::kHookMouseMessage;
 inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;
@@ -74,6 +80,12 @@ struct MainWndServices {
     std::function<void(const std::string&)> openUrl;
     // The desktop's file chooser; null or unavailable: our own dialog.
     sys::FileDialogBackend* fileDialogs = nullptr;
+    // Which application has the focus (null: the desktop does not tell).
+    sys::FocusWatcher* focusWatcher = nullptr;
+    // Desktop notifications of automatic switches (null: none).
+    sys::Notifier* notifier = nullptr;
+    // The command line's requests to the running program (null: none).
+    sys::InstanceCommandInbox* commands = nullptr;
     // The input hook library (key capture and macro recording); null: none.
     pages::IInputHook* inputHook = nullptr;
     // Measures the pauses of macro recordings; null: the real clock.
@@ -89,7 +101,7 @@ class UsKeyPositions final : public sys::KeyboardLayout {
     unsigned ScanCodeOfVirtualKey(unsigned) const override { return 0; }
 };
 
-class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
+class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private IProfileSwitchHost {
   public:
     CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices services);
     ~CMainWnd() override;
@@ -131,6 +143,12 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     void ExportProfile();
     void RefreshPages();
 
+    // A profile per application: the settings dialog, and the command line's
+    // requests ("use", "import", "rules").
+    void OpenSettings();
+    void RunInstanceCommands();
+    CAutoSwitch& AutoSwitch() { return m_autoSwitch; }
+
     // Menus and the DPI indicator.
     void OpenTrayMenu();
     void OpenProfileMenu();
@@ -158,6 +176,15 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     pages::CGunPage m_gunPage;
 
   private:
+    // IProfileSwitchHost
+    ProfileSet& Profiles() override { return m_data.profiles; }
+    bool Occupied() const override;
+    void SelectAndApply(int index) override;
+
+    // One request of the command line; its answer.
+    std::pair<bool, std::string> RunInstanceCommand(const sys::InstanceCommand& command);
+    // Adds a profile read from a file, named as the import names it; its index.
+    int AppendImportedProfile(ProfileData record);
     void FindControls();
     void LoadProfilesAtStartup();
     void StartDevice();
@@ -187,7 +214,9 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     CDPIMsg* m_pDpiWnd = nullptr;
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
+    bool m_bDialogOpen = false;
     int m_nPendingApplies = 0;
+    CAutoSwitch m_autoSwitch;
 
     // Controls of main.xml, found once at start-up.
     skin::CComboUI* m_pProfileCombo = nullptr;

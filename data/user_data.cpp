@@ -25,7 +25,9 @@ bool ProgramFolderServes(const std::filesystem::path& programFolder) {
     return Writable(programFolder);
 }
 
-std::filesystem::path UserFolder(const UserDataEnvironment& env) {
+}  // namespace
+
+std::filesystem::path UserDataRoot(const UserDataEnvironment& env) {
     if (!env.xdgDataHome.empty() && std::filesystem::path(env.xdgDataHome).is_absolute())
         return std::filesystem::path(env.xdgDataHome) / "quillon";
     if (!env.home.empty())
@@ -33,7 +35,19 @@ std::filesystem::path UserFolder(const UserDataEnvironment& env) {
     return {};
 }
 
-}  // namespace
+bool PrepareUserDataRoot(const std::filesystem::path& root,
+                         const std::filesystem::path& programFolder) {
+    std::error_code ec;
+    std::filesystem::create_directories(DataFolder(root), ec);
+    if (ec)
+        return false;
+    const auto seeded = DataFolder(root) / "Default.pbin";
+    if (!std::filesystem::exists(seeded, ec)) {
+        if (auto bytes = ReadWholeFile(DataFolder(programFolder) / "Default.pbin"))
+            WriteFileAtomically(seeded, *bytes);
+    }
+    return true;
+}
 
 UserDataEnvironment UserDataEnvironmentFromProcess() {
     UserDataEnvironment env;
@@ -48,17 +62,10 @@ std::filesystem::path ChooseDataRoot(const std::filesystem::path& programFolder,
                                      const UserDataEnvironment& env) {
     if (ProgramFolderServes(programFolder))
         return programFolder;
-    const std::filesystem::path root = UserFolder(env);
-    std::error_code ec;
-    if (root.empty() || (std::filesystem::create_directories(DataFolder(root), ec), ec)) {
+    const std::filesystem::path root = UserDataRoot(env);
+    if (root.empty() || !PrepareUserDataRoot(root, programFolder)) {
         sys::DebugTrace("no folder for the user's data; using %s\n", programFolder.c_str());
         return programFolder;
-    }
-    const auto shipped = DataFolder(programFolder) / "Default.pbin";
-    const auto seeded = DataFolder(root) / "Default.pbin";
-    if (!std::filesystem::exists(seeded, ec)) {
-        if (auto bytes = ReadWholeFile(shipped))
-            WriteFileAtomically(seeded, *bytes);
     }
     return root;
 }

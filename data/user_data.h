@@ -17,6 +17,15 @@ struct UserDataEnvironment {
 // The environment of this process.
 UserDataEnvironment UserDataEnvironmentFromProcess();
 
+// The user's own folder for the data ($XDG_DATA_HOME/quillon, else
+// ~/.local/share/quillon); empty when neither is known.
+std::filesystem::path UserDataRoot(const UserDataEnvironment& env);
+
+// Makes `root`/Data and seeds it with the program folder's Default.pbin when
+// it has none. False when the folder cannot be made.
+bool PrepareUserDataRoot(const std::filesystem::path& root,
+                         const std::filesystem::path& programFolder);
+
 // The folder that holds Data/ for `programFolder`. Creates the user's folder
 // (and its Data/ with Default.pbin copied in) when it is the one chosen. Falls
 // back to the program folder when no user folder can be made.

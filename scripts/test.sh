@@ -46,7 +46,7 @@ if [ "${QUILLON_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake --build build-asan --parallel "$(nproc)"
   quietly ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
   sanitized build-tsan thread
-  threaded=(system_tests device_tests device_library_tests)
+  threaded=(system_tests device_tests device_library_tests input_hook_tests)
   cmake --build build-tsan --target "${threaded[@]}" --parallel "$(nproc)"
   for t in "${threaded[@]}"; do
     echo "thread sanitizer: $t"

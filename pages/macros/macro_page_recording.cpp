@@ -33,7 +33,7 @@ void CMacroPage::ToggleRecording() {
     if (!HookAvailable()) {
         SetRecordButton(false);
         OverlayScope overlay(*m_pHost);
-        ShowMessageBox(m_pHost->OwnerWindow(), "warning_title_text", "record_unavailable_text");
+        ShowMessageBox(m_pHost->OwnerWindow(), "warning_title_text", "capture_unavailable_text");
         return;
     }
     if (m_iCurAction < 0) {

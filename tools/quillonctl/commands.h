@@ -29,6 +29,9 @@ struct CtlContext {
     // The program folder: --dir when given (it must be a folder), else the
     // folder of the executable.
     std::filesystem::path ProgramDir() const;
+    // The folder that holds the user's Data/: the program folder when it may
+    // be written, else the user's data folder (as the program chooses it).
+    std::filesystem::path DataRoot() const;
     // Data.ini of the program folder (defaults when it is missing, as in the
     // program); an existing but unreadable file is an error.
     AppConfig LoadConfig() const;
@@ -46,6 +49,11 @@ struct CtlContext {
 // Fails with CtlError when `path` exists but cannot be read as a file.
 void RequireReadableIfPresent(const std::filesystem::path& path);
 
+// Sends a stored profile to the mouse and makes it the one in force
+// (Data.bin), as `apply` does. `device`: sim, real or empty.
+void ApplyStoredProfile(const CtlContext& ctx, const std::string& profile,
+                        const std::string& device, bool trace, bool noWait);
+
 // A profile given as an index or a name (ignoring case); an index is tried
 // first. CtlError when none matches.
 std::size_t FindProfile(const ProfileSet& set, const std::string& which);
@@ -58,5 +66,7 @@ void RegisterProfileCommands(CLI::App& app, CtlContext& ctx);
 void RegisterDeviceCommands(CLI::App& app, CtlContext& ctx);
 // sim press|unplug|plug|version|reset|state
 void RegisterSimCommands(CLI::App& app);
+// use, rule add|remove|list, import, export: also reach a running program
+void RegisterProgramCommands(CLI::App& app, CtlContext& ctx);
 
 }  // namespace quillon::ctl

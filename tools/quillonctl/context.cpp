@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "data/names.h"
+#include "data/user_data.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/system/paths.h"
 #include "tools/quillonctl/commands.h"
@@ -19,6 +20,10 @@ std::filesystem::path CtlContext::ProgramDir() const {
     return dir;
 }
 
+std::filesystem::path CtlContext::DataRoot() const {
+    return ChooseDataRoot(ProgramDir(), UserDataEnvironmentFromProcess());
+}
+
 AppConfig CtlContext::LoadConfig() const {
     const std::filesystem::path folder = ProgramDir();
     RequireReadableIfPresent(AppConfigPath(folder));
@@ -26,7 +31,7 @@ AppConfig CtlContext::LoadConfig() const {
 }
 
 std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
-    const std::filesystem::path folder = ProgramDir();
+    const std::filesystem::path folder = DataRoot();
     const AppConfig config = LoadConfig();
     RequireReadableIfPresent(DataFolder(folder) / kIndexFileName);
     RequireReadableIfPresent(DataFolder(folder) / kProfileFileName);

@@ -241,7 +241,7 @@ TEST_F(MacroRecordingTest, WhatRefusesToRecord) {
     ASSERT_TRUE(Select("macro_list", 0));
     Answer("ok_btn");
     ClickRecord();
-    EXPECT_EQ(boxes, Strings{"record_unavailable_text"});
+    EXPECT_EQ(boxes, Strings{"capture_unavailable_text"});
     EXPECT_FALSE(Page().IsRecording());
     EXPECT_FALSE(RecordButton().GetCheck());
     EXPECT_TRUE(hook.calls.empty());
