@@ -18,12 +18,14 @@
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/system/clock.h"
 #include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/desktop_notification.h"
 #include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
 #include "platform/system/focus_watch.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell_open.h"
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
     services.notifier = &notifier;
     if (instance->GetRole() == sys::SingleInstance::Role::First)
         services.commands = instance.get();
+    sys::RealClock clock;
+    services.clock = &clock;
+    services.keyboardLayout = &sys::GetKeyboardLayout();
+    // services.inputHook: the input hook library's binding joins here.
 
     int status = 0;
     {

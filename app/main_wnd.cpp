@@ -115,7 +115,14 @@ void CMainWnd::InitWindow() {
     m_buttonPage.Init(*this, m_data);
     m_performancePage.Init(*this, m_data);
     m_lightPage.Init(*this, m_data);
-    m_macroPage.Init(*this, m_data);
+    m_macroPage.Init(
+        *this, m_data,
+        pages::MacroPageServices{
+            .inputHook = m_services.inputHook,
+            .clock = m_services.clock != nullptr ? *m_services.clock : m_realClock,
+            .keyboard =
+                m_services.keyboardLayout != nullptr ? *m_services.keyboardLayout : m_usKeys,
+            .fileDialogs = m_services.fileDialogs});
     m_gunPage.Init(*this, m_data);
 
     LoadProfilesAtStartup();
