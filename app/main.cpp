@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_hook_adapter.h"
 #include "app/main_wnd.h"
 #include "data/user_data.h"
 #include "device/device_library.h"
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     sys::RealClock clock;
     services.clock = &clock;
     services.keyboardLayout = &sys::GetKeyboardLayout();
-    // services.inputHook: the input hook library's binding joins here.
+    InputHook inputHook = InputHook::Load(programFolder);
+    app::InputHookAdapter hookForPages(inputHook);
+    services.inputHook = &hookForPages;
 
     int status = 0;
     {
