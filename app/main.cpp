@@ -24,6 +24,7 @@
 #include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
 #include "platform/system/focus_watch.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell_open.h"
@@ -114,6 +115,10 @@ int main(int argc, char** argv) {
     services.notifier = &notifier;
     if (instance->GetRole() == sys::SingleInstance::Role::First)
         services.commands = instance.get();
+    // Key capture in the key-combination dialog.
+    InputHook inputHook = InputHook::Load(programFolder);
+    services.inputHook = &inputHook;
+    services.keyboardLayout = &sys::GetKeyboardLayout();
 
     int status = 0;
     {

@@ -110,7 +110,8 @@ void CMainWnd::InitWindow() {
     FindControls();
     m_TrayIcon.CreateTrayIcon(GetHWND(), logo, Text("mouse_name_text"));
 
-    m_buttonPage.Init(*this, m_data);
+    m_buttonPage.Init(*this, m_data,
+                      pages::ButtonPageServices{m_services.inputHook, m_services.keyboardLayout});
     m_performancePage.Init(*this, m_data);
     m_lightPage.Init(*this, m_data);
     m_macroPage.Init(*this, m_data);
@@ -415,12 +416,16 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    // A dialog opened from another (the colour picker of the recoil pattern
+    // picker) leaves the overlay, and the wait, to the outer one.
+    m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
+    const bool open = m_nOverlayDepth > 0;
     if (m_pOverlay != nullptr)
-        m_pOverlay->SetVisible(show);
-    m_bDialogOpen = show;
+        m_pOverlay->SetVisible(open);
+    m_bDialogOpen = open;
     // A switch that waited for the dialog runs once the code that showed it
     // has finished with the profile it asked about.
-    if (!show)
+    if (!show && !open)
         PostMessage(kSwitchReadyMessage);
 }
 

@@ -24,6 +24,7 @@
 #include "app/dpi_msg.h"
 #include "device/apply_worker.h"
 #include "device/device_library.h"
+#include "device/input_hook.h"
 #include "device/presence.h"
 #include "pages/buttons/button_page.h"
 #include "pages/common/page_host.h"
@@ -39,6 +40,7 @@
 #include "platform/skin/tray_icon.h"
 #include "platform/skin/window_impl_base.h"
 #include "platform/system/file_dialog.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/pointer_settings.h"
 #include "platform/system/single_instance.h"
@@ -83,6 +85,12 @@ struct MainWndServices {
     sys::Notifier* notifier = nullptr;
     // The command line's requests to the running program (null: none).
     sys::InstanceCommandInbox* commands = nullptr;
+    // The input hook library's binding (key capture); null: capture is
+    // unavailable.
+    InputHook* inputHook = nullptr;
+    // Where the configured keyboard layout places keys; null: the key
+    // table's own (US) positions.
+    const sys::KeyboardLayout* keyboardLayout = nullptr;
 };
 
 class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private IProfileSwitchHost {
@@ -196,6 +204,8 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
     bool m_bDialogOpen = false;
+    // Dialogs over the window, counting one opened from another.
+    int m_nOverlayDepth = 0;
     int m_nPendingApplies = 0;
     CAutoSwitch m_autoSwitch;
 
