@@ -15,6 +15,11 @@
 namespace quillon::pages {
 namespace {
 
+// The badges' look, as button.xml gives it, and lit.
+constexpr skin::Color kBadgeColour = 0xFF1B1C20;
+constexpr skin::Color kBadgeBorder = 0xFF5A5E68;
+constexpr skin::Color kBadgeLit = 0xFF3C7EDB;
+
 constexpr std::array<std::string_view, 4> kSetContainers = {"office_mode_left", "office_mode_right",
                                                             "game_mode_left", "game_mode_right"};
 
@@ -53,6 +58,7 @@ void CButtonPage::Init(IPageHost& host, ProgramData& data, ButtonPageServices se
         m_aButtons[i] =
             pm.FindControlAs<skin::CButtonUI>("button" + std::to_string(i + 1) + "_btn");
         complete = complete && m_aButtons[i] != nullptr;
+        m_aBadges[i] = pm.FindControl("button" + std::to_string(i + 1) + "_num_lbl");
     }
     for (std::size_t k = 0; k < m_aModeOptions.size(); ++k) {
         m_aModeOptions[k] =
@@ -104,10 +110,17 @@ void CButtonPage::RefreshAll() {
         RefreshLabel(slot);
 }
 
-void CButtonPage::ShowHighlight(int picture) {
+void CButtonPage::ShowHighlight(int picture, int slot) {
     for (std::size_t p = 0; p < m_aPictures.size(); ++p) {
         if (m_aPictures[p] != nullptr)
             m_aPictures[p]->SetVisible(static_cast<int>(p) == picture);
+    }
+    for (std::size_t i = 0; i < m_aBadges.size(); ++i) {
+        if (m_aBadges[i] == nullptr)
+            continue;
+        const bool lit = static_cast<int>(i) == slot;
+        m_aBadges[i]->SetBkColor(lit ? kBadgeLit : kBadgeColour);
+        m_aBadges[i]->SetBorderColor(lit ? kBadgeLit : kBadgeBorder);
     }
 }
 
@@ -142,7 +155,7 @@ void CButtonPage::OnHover(skin::TNotifyUI& msg, bool enter) {
     const int slot = SlotOf(msg.pSender);
     if (slot < 0)
         return;
-    ShowHighlight(enter ? HighlightPicture(slot) : 0);
+    ShowHighlight(enter ? HighlightPicture(slot) : 0, enter ? slot : -1);
 }
 
 void CButtonPage::OpenMenu(int slot) {

@@ -5,7 +5,8 @@
 // "office_mode_left"/"office_mode_right") or the game set (slots 16-31,
 // "game_mode_left"/"game_mode_right"), chosen with "button_mode_option_1"/"_2".
 // Button "button%d_btn" (1-32) shows slot %d - 1; hovering it shows where the
-// button sits ("control_button_pic_1".."_16" over the neutral "_0").
+// button sits ("control_button_pic_1".."_16" over the neutral "_0") and lights
+// its number ("button%d_num_lbl").
 //
 // A click on a button opens the button menu ("buttonmenu.xml"); the main
 // window hands the chosen item's name to AssignFunction. Key combinations,
@@ -83,7 +84,9 @@ class CButtonPage : public skin::CNotifyPump {
     // The slot whose button `control` is, or -1.
     int SlotOf(const skin::CControlUI* control) const;
     void OpenMenu(int slot);
-    void ShowHighlight(int picture);
+    // Shows position picture `picture` (0: the neutral one) and lights the
+    // badge of `slot` (-1: none).
+    void ShowHighlight(int picture, int slot);
     // The steps that open a dialog; false when the button keeps its function.
     bool ChooseShortcut(ButtonFunction& slot);
     bool ChooseMacro(int s, std::uint8_t& code);
@@ -99,6 +102,8 @@ class CButtonPage : public skin::CNotifyPump {
     std::unique_ptr<skin::CMenuWnd> m_pMenu;
 
     std::array<skin::CButtonUI*, kButtonSlots> m_aButtons{};
+    // The number beside each button (optional): lit with its position.
+    std::array<skin::CControlUI*, kButtonSlots> m_aBadges{};
     std::array<skin::COptionUI*, 2> m_aModeOptions{};
     // office left, office right, game left, game right
     std::array<skin::CControlUI*, 4> m_aSetContainers{};

@@ -63,10 +63,17 @@ TEST_F(ButtonPageTest, HoveringAButtonLightsItsPositionOnThePicture) {
         return pictures;
     };
     EXPECT_EQ(shown(), std::vector<int>{0});
+    const auto badge = [this](int slot) {
+        return Control("button" + std::to_string(slot + 1) + "_num_lbl")->GetBkColor();
+    };
+    const skin::Color plain = badge(19);
     ASSERT_TRUE(skin::ui::HoverEnter(Control(ButtonName(19))));
     EXPECT_EQ(shown(), std::vector<int>{4});
+    EXPECT_NE(badge(19), plain) << "the button's number is lit too";
+    EXPECT_EQ(badge(18), plain);
     ASSERT_TRUE(skin::ui::HoverLeave(Control(ButtonName(19))));
     EXPECT_EQ(shown(), std::vector<int>{0});
+    EXPECT_EQ(badge(19), plain);
 }
 
 // ---- the menu ----------------------------------------------------------------------
