@@ -15,9 +15,11 @@
 #include "data/user_data.h"
 #include "device/device_library.h"
 #include "device/input_hook.h"
+#include "pages/common/library_input_hook.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/system/clock.h"
 #include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/desktop_notification.h"
@@ -115,10 +117,14 @@ int main(int argc, char** argv) {
     services.notifier = &notifier;
     if (instance->GetRole() == sys::SingleInstance::Role::First)
         services.commands = instance.get();
-    // Key capture in the key-combination dialog.
-    InputHook inputHook = InputHook::Load(programFolder);
-    services.inputHook = &inputHook;
+    sys::RealClock clock;
+    services.clock = &clock;
     services.keyboardLayout = &sys::GetKeyboardLayout();
+    // The input hook library, one binding for the whole program: key capture
+    // in the key-combination dialog and the macro page's recording.
+    InputHook inputHook = InputHook::Load(programFolder);
+    pages::LibraryInputHook pagesInputHook(inputHook);
+    services.inputHook = &pagesInputHook;
 
     int status = 0;
     {

@@ -68,6 +68,8 @@ CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices se
     m_data.programFolder = m_paths.programFolder;
     m_data.dataRoot = m_paths.dataRoot;
     m_data.text = [this](std::string_view key) { return Text(key); };
+    if (m_services.pointerSettings != nullptr)
+        m_data.desktopPointer = m_services.pointerSettings->Capabilities();
     AddVirtualWnd(pages::CButtonPage::kVirtualWnd, &m_buttonPage);
     AddVirtualWnd(pages::CPerformancePage::kVirtualWnd, &m_performancePage);
     AddVirtualWnd(pages::CLightPage::kVirtualWnd, &m_lightPage);
@@ -111,10 +113,20 @@ void CMainWnd::InitWindow() {
     m_TrayIcon.CreateTrayIcon(GetHWND(), logo, Text("mouse_name_text"));
 
     m_buttonPage.Init(*this, m_data,
-                      pages::ButtonPageServices{m_services.inputHook, m_services.keyboardLayout});
+                      pages::ButtonPageServices{.inputHook = m_services.inputHook,
+                                                .keyboard = m_services.keyboardLayout != nullptr
+                                                                ? *m_services.keyboardLayout
+                                                                : m_usKeys});
     m_performancePage.Init(*this, m_data);
     m_lightPage.Init(*this, m_data);
-    m_macroPage.Init(*this, m_data);
+    m_macroPage.Init(
+        *this, m_data,
+        pages::MacroPageServices{
+            .inputHook = m_services.inputHook,
+            .clock = m_services.clock != nullptr ? *m_services.clock : m_realClock,
+            .keyboard =
+                m_services.keyboardLayout != nullptr ? *m_services.keyboardLayout : m_usKeys,
+            .fileDialogs = m_services.fileDialogs});
     m_gunPage.Init(*this, m_data);
 
     LoadProfilesAtStartup();
@@ -416,16 +428,14 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
-    // A dialog opened from another (the colour picker of the recoil pattern
-    // picker) leaves the overlay, and the wait, to the outer one.
     m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
-    const bool open = m_nOverlayDepth > 0;
     if (m_pOverlay != nullptr)
-        m_pOverlay->SetVisible(open);
-    m_bDialogOpen = open;
+        m_pOverlay->SetVisible(m_nOverlayDepth > 0);
+    m_bDialogOpen = m_nOverlayDepth > 0;
     // A switch that waited for the dialog runs once the code that showed it
-    // has finished with the profile it asked about.
-    if (!show && !open)
+    // has finished with the profile it asked about (and no other dialog is
+    // still open over the window).
+    if (!m_bDialogOpen)
         PostMessage(kSwitchReadyMessage);
 }
 

@@ -24,9 +24,9 @@
 #include "app/dpi_msg.h"
 #include "device/apply_worker.h"
 #include "device/device_library.h"
-#include "device/input_hook.h"
 #include "device/presence.h"
 #include "pages/buttons/button_page.h"
+#include "pages/common/input_hook.h"
 #include "pages/common/page_host.h"
 #include "pages/common/program_data.h"
 #include "pages/lighting/light_page.h"
@@ -39,6 +39,7 @@
 #include "platform/skin/menu.h"
 #include "platform/skin/tray_icon.h"
 #include "platform/skin/window_impl_base.h"
+#include "platform/system/clock.h"
 #include "platform/system/file_dialog.h"
 #include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
@@ -51,8 +52,8 @@ inline constexpr std::uint32_t kShowWindowMessage = 1037;
 inline constexpr std::uint32_t kInstanceCommandMessage = 1041;
 inline constexpr std::uint32_t kFocusChangedMessage = 1042;
 inline constexpr std::uint32_t kSwitchReadyMessage = 1043;
-inline constexpr std::uint32_t kHookKeyMessage = 1280;
-inline constexpr std::uint32_t kHookMouseMessage = 1281;
+inline constexpr std::uint32_t kHookKeyMessage = pages::kHookKeyMessage;
+inline constexpr std::uint32_t kHookMouseMessage = pages::kHookMouseMessage;
 inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;
 inline constexpr unsigned kDpiIndicatorMillis = 2000;
 inline constexpr std::uintptr_t kBusyTimer = 53;
@@ -85,12 +86,19 @@ struct MainWndServices {
     sys::Notifier* notifier = nullptr;
     // The command line's requests to the running program (null: none).
     sys::InstanceCommandInbox* commands = nullptr;
-    // The input hook library's binding (key capture); null: capture is
-    // unavailable.
-    InputHook* inputHook = nullptr;
+    // The input hook library (key capture and macro recording); null: none.
+    pages::IInputHook* inputHook = nullptr;
+    // Measures the pauses of macro recordings; null: the real clock.
+    sys::Clock* clock = nullptr;
     // Where the configured keyboard layout places keys; null: the key
     // table's own (US) positions.
     const sys::KeyboardLayout* keyboardLayout = nullptr;
+};
+
+// A layout that places no key: the key table's own (US) codes stand.
+class UsKeyPositions final : public sys::KeyboardLayout {
+  public:
+    unsigned ScanCodeOfVirtualKey(unsigned) const override { return 0; }
 };
 
 class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private IProfileSwitchHost {
@@ -194,6 +202,9 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     MainWndPaths m_paths;
     DeviceContext& m_device;
     MainWndServices m_services;
+    // Stand in for services not given.
+    sys::RealClock m_realClock;
+    UsKeyPositions m_usKeys;
     pages::ProgramData m_data;
     std::unique_ptr<ApplyWorker> m_pWorker;
     StartupResult m_startup;
@@ -204,9 +215,8 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
     bool m_bDialogOpen = false;
-    // Dialogs over the window, counting one opened from another.
-    int m_nOverlayDepth = 0;
     int m_nPendingApplies = 0;
+    int m_nOverlayDepth = 0;  // dialogs open over the window
     CAutoSwitch m_autoSwitch;
 
     // Controls of main.xml, found once at start-up.

@@ -12,11 +12,13 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 |
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1 || true)
 rm -f "$ctest_log"
 
-# Release (-O3) with warnings as errors, benchmarks included: the optimiser
-# finds warnings the other builds do not. Compiled only; the suite ran above.
+# Release (-O3) with warnings as errors: the program, its libraries, the tools
+# and the benchmarks as users build them; the optimiser finds warnings the
+# other builds do not. Compiled only; the tests are built and run above and
+# under the sanitizers.
 if [ "${QUILLON_SKIP_RELEASE:-0}" != "1" ]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON \
-    -DQUILLON_BENCH=ON >/dev/null
+    -DQUILLON_BENCH=ON -DQUILLON_TESTS=OFF >/dev/null
   cmake --build build-release --parallel "$(nproc)"
 fi
 

@@ -51,7 +51,9 @@ CButtonPage::~CButtonPage() = default;
 void CButtonPage::Init(IPageHost& host, ProgramData& data, ButtonPageServices services) {
     m_pHost = &host;
     m_pData = &data;
-    m_services = services;
+    if (services.inputHook != nullptr)
+        m_pInputHook = services.inputHook;
+    m_pKeyboard = &services.keyboard;
     skin::CPaintManagerUI& pm = host.PaintManager();
     bool complete = true;
     for (std::size_t i = 0; i < m_aButtons.size(); ++i) {
@@ -221,10 +223,7 @@ bool CButtonPage::ChooseShortcut(ButtonFunction& slot) {
         slot.keyCode = 0;
     }
     ShortcutKeys keys{FlagsFromModifiers(slot.modifiers), slot.keyCode};
-    InputHook& hook = m_services.inputHook != nullptr ? *m_services.inputHook : m_noHook;
-    const sys::KeyboardLayout& keyboard =
-        m_services.keyboard != nullptr ? *m_services.keyboard : m_tableKeys;
-    if (!CShortcutWnd::Show(*m_pHost, hook, keyboard, m_pData->text, keys))
+    if (!CShortcutWnd::Show(*m_pHost, *m_pInputHook, *m_pKeyboard, m_pData->text, keys))
         return false;
     slot.keyCode = keys.keyCode;
     slot.modifiers = ModifiersFromFlags(keys.flags);

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string_view>
 
-#include "device/input_hook.h"
+#include "pages/common/input_hook.h"
 #include "pages/common/page_host.h"
 #include "pages/common/program_data.h"
 #include "platform/skin/label.h"
@@ -33,20 +33,12 @@
 
 namespace quillon::pages {
 
-// A layout that places no key: the key table's own (US) positions stand.
-class TableKeyPositions final : public sys::KeyboardLayout {
-  public:
-    unsigned ScanCodeOfVirtualKey(unsigned) const override { return 0; }
-};
-
 // What the page needs besides the main window and the shared data.
 struct ButtonPageServices {
-    // The input hook library's binding, for key capture (null: capture is
-    // unavailable).
-    InputHook* inputHook = nullptr;
-    // Where the keyboard layout places keys (null: the key table's own
-    // positions).
-    const sys::KeyboardLayout* keyboard = nullptr;
+    // The input hook library, for key capture (null: capture is unavailable).
+    IInputHook* inputHook = nullptr;
+    // Where the keyboard layout places keys.
+    const sys::KeyboardLayout& keyboard;
 };
 
 class CButtonPage : public skin::CNotifyPump {
@@ -92,12 +84,23 @@ class CButtonPage : public skin::CNotifyPump {
     bool ChooseMacro(int s, std::uint8_t& code);
     bool ChooseGun(int s, std::uint8_t& code);
 
+    // Stands in where the main window gives no hook: capture is unavailable.
+    class NoInputHook final : public IInputHook {
+      public:
+        bool Available() const override { return false; }
+        void InstallKeyHook(sys::WindowHandle) override {}
+        void RemoveKeyHook() override {}
+        void EnableKeyHook(bool) override {}
+        void InstallMouseHook(sys::WindowHandle) override {}
+        void RemoveMouseHook() override {}
+        void EnableMouseHook(bool) override {}
+    };
+
     IPageHost* m_pHost = nullptr;
     ProgramData* m_pData = nullptr;
-    ButtonPageServices m_services;
-    // Stands in where the main window gives no hook: capture is unavailable.
-    InputHook m_noHook;
-    TableKeyPositions m_tableKeys;
+    NoInputHook m_noHook;
+    IInputHook* m_pInputHook = &m_noHook;
+    const sys::KeyboardLayout* m_pKeyboard = nullptr;
     int m_iCurrentButton = -1;
     std::unique_ptr<skin::CMenuWnd> m_pMenu;
 

@@ -8,12 +8,12 @@
 namespace quillon::pages {
 namespace {
 
-constexpr std::uint32_t kKeyEventMessage = kKeyHookMessage;  // 1280
 constexpr char kHintText[] = "shortcut_hint_text";
+constexpr char kUnavailableText[] = "capture_unavailable_text";
 
 }  // namespace
 
-CShortcutWnd::CShortcutWnd(InputHook& hook, const sys::KeyboardLayout& keyboard, TextLookup text,
+CShortcutWnd::CShortcutWnd(IInputHook& hook, const sys::KeyboardLayout& keyboard, TextLookup text,
                            ShortcutKeys keys)
     : m_hook(hook), m_keyboard(keyboard), m_text(std::move(text)), m_keys(keys) {
     OnNotify("checkclick", [this](skin::TNotifyUI& msg) { OnCheckClick(msg); });
@@ -41,7 +41,7 @@ void CShortcutWnd::InitWindow() {
     // Without a hook that can capture, the field cannot take a key: it takes
     // no focus (so no hook call is made) and the note says why.
     const char* notice = m_hook.NoticeTextKey();
-    const bool unavailable = m_hook.Reach() == CaptureReach::kUnavailable;
+    const bool unavailable = std::string_view(notice) == kUnavailableText;
     if (unavailable && m_pKeyField != nullptr) {
         m_pKeyField->SetEnabled(false);
         m_pKeyField->SetToolTip(notice);
@@ -67,9 +67,11 @@ void CShortcutWnd::OnCheckClick(skin::TNotifyUI& msg) {
 void CShortcutWnd::OnKeyFieldFocus(bool focused) {
     if (focused) {
         m_bHookInstalled = true;
-        if (!m_hook.InstallKeyHook(GetHWND()))
-            ShowNotice(kCaptureUnavailableText);
+        m_hook.InstallKeyHook(GetHWND());
         m_hook.EnableKeyHook(true);
+        // The library's sources can fail between opening and now.
+        if (std::string_view(m_hook.NoticeTextKey()) == kUnavailableText)
+            ShowNotice(kUnavailableText);
         return;
     }
     if (!m_bHookInstalled)
@@ -81,7 +83,7 @@ void CShortcutWnd::OnKeyFieldFocus(bool focused) {
 
 skin::LRESULT CShortcutWnd::HandleCustomMessage(std::uint32_t uMsg, skin::WPARAM wParam,
                                                 skin::LPARAM lParam, bool& bHandled) {
-    if (uMsg == kKeyEventMessage)
+    if (uMsg == kHookKeyMessage)
         OnHookKey(wParam, lParam);
     bHandled = false;
     return 0;
@@ -122,11 +124,11 @@ void CShortcutWnd::ShowNotice(const char* textKey) {
     if (m_pNote == nullptr)
         return;
     m_pNote->SetText(textKey);
-    const bool warning = std::string_view(textKey) == kCaptureUnavailableText;
+    const bool warning = std::string_view(textKey) == kUnavailableText;
     m_pNote->SetTextColor(warning ? 0xFFE0A040u : 0xFF8A8E97u);
 }
 
-bool CShortcutWnd::Show(IPageHost& host, InputHook& hook, const sys::KeyboardLayout& keyboard,
+bool CShortcutWnd::Show(IPageHost& host, IInputHook& hook, const sys::KeyboardLayout& keyboard,
                         const TextLookup& text, ShortcutKeys& keys) {
     OverlayScope overlay(host);
     CShortcutWnd dialog(hook, keyboard, text, keys);

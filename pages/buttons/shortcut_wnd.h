@@ -18,8 +18,8 @@
 #include <string>
 
 #include "data/function_codes.h"
-#include "device/input_hook.h"
 #include "pages/buttons/button_rules.h"
+#include "pages/common/input_hook.h"
 #include "pages/common/page_host.h"
 #include "platform/skin/edit.h"
 #include "platform/skin/label.h"
@@ -37,7 +37,7 @@ struct ShortcutKeys {
 
 class CShortcutWnd : public skin::WindowImplBase {
   public:
-    CShortcutWnd(InputHook& hook, const sys::KeyboardLayout& keyboard, TextLookup text,
+    CShortcutWnd(IInputHook& hook, const sys::KeyboardLayout& keyboard, TextLookup text,
                  ShortcutKeys keys);
 
     std::string_view GetWindowClassName() const override { return "ShortcutWnd"; }
@@ -56,7 +56,7 @@ class CShortcutWnd : public skin::WindowImplBase {
     // Opens the dialog over the host's window with `keys`, modal and centred,
     // with the host's overlay shown until it closes. OK: `keys` takes the
     // result and the answer is true; otherwise `keys` is left as it was.
-    static bool Show(IPageHost& host, InputHook& hook, const sys::KeyboardLayout& keyboard,
+    static bool Show(IPageHost& host, IInputHook& hook, const sys::KeyboardLayout& keyboard,
                      const TextLookup& text, ShortcutKeys& keys);
 
   private:
@@ -66,7 +66,7 @@ class CShortcutWnd : public skin::WindowImplBase {
     void ShowKey();
     void ShowNotice(const char* textKey);
 
-    InputHook& m_hook;
+    IInputHook& m_hook;
     const sys::KeyboardLayout& m_keyboard;
     TextLookup m_text;
     ShortcutKeys m_keys;

@@ -149,7 +149,7 @@ TEST_F(ButtonPageTest, WithoutCaptureTheDialogStillSetsModifiersAndSaysWhy) {
     for (const Case& c : cases) {
         hookLibrary.capture = c.capture;
         hookLibrary.calls.clear();
-        services.inputHook = c.library ? &hook : nullptr;
+        services.inputHook = c.library ? &pagesHook : nullptr;
         Start();
         Slot(1).code = kFunctionClick;
         WhenOpen("ShortcutWnd", [&c](skin::CWindowWnd& dialog) {

@@ -12,6 +12,7 @@
 #include "app/main_wnd.h"
 #include "data/names.h"
 #include "pages/buttons/button_page.h"
+#include "pages/common/library_input_hook.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/fake_device.h"
 #include "tests/pages/buttons/fake_hook_library.h"
@@ -31,7 +32,7 @@ class ButtonPageTest : public ProgramUiTest {
         services.launchUpdater = [](const std::filesystem::path&) {
             return sys::LaunchResult{true, 0, {}};
         };
-        services.inputHook = &hook;
+        services.inputHook = &pagesHook;
         services.keyboardLayout = &usKeys;
     }
 
@@ -139,7 +140,8 @@ class ButtonPageTest : public ProgramUiTest {
     sys::RecordingPointerSettings pointer;
     testing::FakeHookLibrary hookLibrary;
     InputHook hook{hookLibrary.Make()};
-    pages::TableKeyPositions usKeys;
+    pages::LibraryInputHook pagesHook{hook};
+    app::UsKeyPositions usKeys;
     app::MainWndServices services;
     std::unique_ptr<app::CMainWnd> wnd;
     std::vector<std::string> boxes;

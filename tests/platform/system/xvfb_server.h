@@ -62,7 +62,9 @@ class Xvfb {
         }
         ::close(fds[0]);
         if (!number.empty() && number.back() == '\n') {
-            display_ = ":" + number.substr(0, number.size() - 1);
+            number.pop_back();
+            display_ = ':';
+            display_ += number;
         }
     }
     ~Xvfb() {
