@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/input_hook_adapter.h"
 #include "app/main_wnd.h"
 #include "data/user_data.h"
 #include "device/device_library.h"
 #include "device/input_hook.h"
+#include "pages/common/library_input_hook.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
@@ -120,9 +120,11 @@ int main(int argc, char** argv) {
     sys::RealClock clock;
     services.clock = &clock;
     services.keyboardLayout = &sys::GetKeyboardLayout();
+    // The input hook library, one binding for the whole program: key capture
+    // in the key-combination dialog and the macro page's recording.
     InputHook inputHook = InputHook::Load(programFolder);
-    app::InputHookAdapter hookForPages(inputHook);
-    services.inputHook = &hookForPages;
+    pages::LibraryInputHook pagesInputHook(inputHook);
+    services.inputHook = &pagesInputHook;
 
     int status = 0;
     {

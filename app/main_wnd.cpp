@@ -112,7 +112,11 @@ void CMainWnd::InitWindow() {
     FindControls();
     m_TrayIcon.CreateTrayIcon(GetHWND(), logo, Text("mouse_name_text"));
 
-    m_buttonPage.Init(*this, m_data);
+    m_buttonPage.Init(*this, m_data,
+                      pages::ButtonPageServices{.inputHook = m_services.inputHook,
+                                                .keyboard = m_services.keyboardLayout != nullptr
+                                                                ? *m_services.keyboardLayout
+                                                                : m_usKeys});
     m_performancePage.Init(*this, m_data);
     m_lightPage.Init(*this, m_data);
     m_macroPage.Init(

@@ -42,6 +42,13 @@ class IInputHook {
     virtual ~IInputHook() = default;
     // The library is loaded and its exports bound.
     virtual bool Available() const = 0;
+    // The text key that tells the user where capture is limited:
+    // "capture_unavailable_text", "capture_focus_only_text", or "" where it
+    // reaches every window. Without more to go on: unavailable only without
+    // the library.
+    virtual const char* NoticeTextKey() const {
+        return Available() ? "" : "capture_unavailable_text";
+    }
     // Starts the keyboard hook, reporting to `target` (installhook).
     virtual void InstallKeyHook(sys::WindowHandle target) = 0;
     // Ends the keyboard hook (removehook).
