@@ -14,13 +14,19 @@
 #include "app/main_wnd.h"
 #include "data/user_data.h"
 #include "device/device_library.h"
+#include "device/input_hook.h"
+#include "pages/common/library_input_hook.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/skin/sdl/sdl_backend.h"
+#include "platform/system/clock.h"
 #include "platform/system/command_runner.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/desktop_notification.h"
 #include "platform/system/desktop_pointer_settings.h"
 #include "platform/system/file_dialog.h"
+#include "platform/system/focus_watch.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/paths.h"
 #include "platform/system/quit_signals.h"
@@ -62,6 +68,18 @@ int main(int argc, char** argv) {
     options.identity = {"quillon", "quillon", "Quillon"};
     if (const char* dump = std::getenv("QUILLON_UI_DUMP"); dump != nullptr && *dump != '\0')
         options.uiDumpFile = dump;
+    // Where the input hook can read no keyboard of its own, it takes what is
+    // pressed in our windows.
+    const InputHookFeed hookFeed = BindInputHookFeed(programFolder);
+    options.rawInput = [&hookFeed](const skin::sdl::RawInput& in) {
+        using Kind = skin::sdl::RawInput::Kind;
+        if (in.kind == Kind::kKey && hookFeed.Tovrin_FeedKey)
+            hookFeed.Tovrin_FeedKey(static_cast<unsigned>(in.code), in.up ? 1 : 0);
+        else if (in.kind == Kind::kButton && hookFeed.Tovrin_FeedButton)
+            hookFeed.Tovrin_FeedButton(in.code, in.up ? 1 : 0);
+        else if (in.kind == Kind::kWheel && hookFeed.Tovrin_FeedWheel)
+            hookFeed.Tovrin_FeedWheel(in.code);
+    };
     auto backend = skin::sdl::SdlBackend::Create(options, &error);
     if (!backend) {
         std::fprintf(stderr, "quillon: cannot open a display: %s\n", error.c_str());
@@ -95,6 +113,23 @@ int main(int argc, char** argv) {
     sys::PortalFileDialog portal(sys::SessionBusAddress());
     services.fileDialogs = &portal;
     services.runningAsRoot = ::geteuid() == 0;
+    // Which application has the focus, for the profile per application.
+    const sys::DesktopEnvironment desktop = sys::DesktopEnvironmentFrom(environment);
+    std::unique_ptr<sys::FocusWatcher> focusWatcher =
+        sys::MakeFocusWatcher(desktop.waylandDisplay, desktop.display);
+    services.focusWatcher = focusWatcher.get();
+    sys::DesktopNotifier notifier(sys::SessionBusAddress(), "Quillon Configure", 2500);
+    services.notifier = &notifier;
+    if (instance->GetRole() == sys::SingleInstance::Role::First)
+        services.commands = instance.get();
+    sys::RealClock clock;
+    services.clock = &clock;
+    services.keyboardLayout = &sys::GetKeyboardLayout();
+    // The input hook library, one binding for the whole program: key capture
+    // in the key-combination dialog and the macro page's recording.
+    InputHook inputHook = InputHook::Load(programFolder);
+    pages::LibraryInputHook pagesInputHook(inputHook);
+    services.inputHook = &pagesInputHook;
 
     int status = 0;
     {
@@ -111,7 +146,8 @@ int main(int argc, char** argv) {
             if (device.deviceState != kDeviceOpen || startHidden || device.deviceReady != 1)
                 window.ShowWindow(false);
             if (instance->GetRole() == sys::SingleInstance::Role::First)
-                instance->Listen(window.GetHWND(), app::kShowWindowMessage);
+                instance->Listen(window.GetHWND(), app::kShowWindowMessage,
+                                 app::kInstanceCommandMessage);
             skin::CPaintManagerUI::MessageLoop();
         }
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/settings_wnd.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/sensors.h"
@@ -66,10 +67,17 @@ bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name
 }  // namespace
 
 CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices services)
-    : m_paths(std::move(paths)), m_device(device), m_services(std::move(services)) {
+    : m_paths(std::move(paths)),
+      m_device(device),
+      m_services(std::move(services)),
+      m_autoSwitch(
+          *this, m_services.focusWatcher, m_services.notifier,
+          [this](std::string_view key) { return Text(key); }, m_paths.dataRoot) {
     m_data.programFolder = m_paths.programFolder;
     m_data.dataRoot = m_paths.dataRoot;
     m_data.text = [this](std::string_view key) { return Text(key); };
+    if (m_services.pointerSettings != nullptr)
+        m_data.desktopPointer = m_services.pointerSettings->Capabilities();
     AddVirtualWnd(pages::CButtonPage::kVirtualWnd, &m_buttonPage);
     AddVirtualWnd(pages::CPerformancePage::kVirtualWnd, &m_performancePage);
     AddVirtualWnd(pages::CLightPage::kVirtualWnd, &m_lightPage);
@@ -112,10 +120,21 @@ void CMainWnd::InitWindow() {
     FindControls();
     m_TrayIcon.CreateTrayIcon(GetHWND(), logo, Text("mouse_name_text"));
 
-    m_buttonPage.Init(*this, m_data);
+    m_buttonPage.Init(*this, m_data,
+                      pages::ButtonPageServices{.inputHook = m_services.inputHook,
+                                                .keyboard = m_services.keyboardLayout != nullptr
+                                                                ? *m_services.keyboardLayout
+                                                                : m_usKeys});
     m_performancePage.Init(*this, m_data);
     m_lightPage.Init(*this, m_data);
-    m_macroPage.Init(*this, m_data);
+    m_macroPage.Init(
+        *this, m_data,
+        pages::MacroPageServices{
+            .inputHook = m_services.inputHook,
+            .clock = m_services.clock != nullptr ? *m_services.clock : m_realClock,
+            .keyboard =
+                m_services.keyboardLayout != nullptr ? *m_services.keyboardLayout : m_usKeys,
+            .fileDialogs = m_services.fileDialogs});
     m_gunPage.Init(*this, m_data);
 
     LoadProfilesAtStartup();
@@ -123,6 +142,7 @@ void CMainWnd::InitWindow() {
     m_pWorker = std::make_unique<ApplyWorker>(m_device, GetHWND(), m_services.pointerSettings);
     m_pWorker->SetAppliedProfile(m_data.profiles.appliedProfile);
     m_pWorker->Start();
+    m_autoSwitch.Start(GetHWND(), kFocusChangedMessage);
 
     StartDevice();
 
@@ -231,6 +251,8 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
         ResetProfile();
     } else if (name == "btn_apply") {
         RequestApply();
+    } else if (name == "setting_btn") {
+        OpenSettings();
     } else if (name == "logo_btn") {
         const std::string site = Text("website_text");
         if (!site.empty() && m_services.openUrl)
@@ -291,6 +313,16 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
             return 0;
         case kShowWindowMessage:
             ShowMainWindow();
+            return 0;
+        case kFocusChangedMessage:
+            m_autoSwitch.OnFocusChanged();
+            return 0;
+        case kSwitchReadyMessage:
+            if (!Occupied())
+                m_autoSwitch.OnHostReady();
+            return 0;
+        case kInstanceCommandMessage:
+            RunInstanceCommands();
             return 0;
         case kDpiIndicatorMessage:
             ShowDpiIndicator(lParam);
@@ -412,8 +444,10 @@ void CMainWnd::OnApplyDone() {
     // The indicator stays while applies are still queued behind this one.
     if (m_nPendingApplies > 0)
         --m_nPendingApplies;
-    if (m_nPendingApplies == 0)
+    if (m_nPendingApplies == 0) {
         SetBusy(false);
+        m_autoSwitch.OnHostReady();
+    }
 }
 
 void CMainWnd::SetBusy(bool busy) {
@@ -427,8 +461,15 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
     if (m_pOverlay != nullptr)
-        m_pOverlay->SetVisible(show);
+        m_pOverlay->SetVisible(m_nOverlayDepth > 0);
+    m_bDialogOpen = m_nOverlayDepth > 0;
+    // A switch that waited for the dialog runs once the code that showed it
+    // has finished with the profile it asked about (and no other dialog is
+    // still open over the window).
+    if (!m_bDialogOpen)
+        PostMessage(kSwitchReadyMessage);
 }
 
 void CMainWnd::PostLibraryChanged() {
@@ -464,8 +505,8 @@ void CMainWnd::OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam) {
 // ---- DPI indicator ------------------------------------------------------------------
 
 void CMainWnd::ShowDpiIndicator(std::intptr_t value) {
-    const std::string text =
-        "DPI :" + FormatStageDpi(m_data.config.sensor, static_cast<int>(value));
+    std::string text = "DPI :";
+    text += FormatStageDpi(m_data.config.sensor, static_cast<int>(value));
     KillTimer(kDpiIndicatorTimer);
     SetTimer(kDpiIndicatorTimer, kDpiIndicatorMillis);
     if (m_pDpiWnd != nullptr) {
@@ -560,6 +601,7 @@ void CMainWnd::SelectProfile(int index) {
     if (m_pProfileName != nullptr)
         m_pProfileName->SetText(NameToUtf8(set.activeProfile().name));
     RefreshPages();
+    m_autoSwitch.OnUserSelected();
 }
 
 std::u16string CMainWnd::UniqueProfileName(std::u16string_view base) const {
@@ -588,12 +630,12 @@ void CMainWnd::DeleteProfile(int index) {
         if (pages::ShowMessageBox(GetHWND(), "warning_title_text", "delete_profile_text") != 1)
             return;
     }
+    m_autoSwitch.OnProfileDeleted(*set.profiles[index]);
     set.profiles.erase(set.profiles.begin() + index);
+    // The profile now at that place (or the new last one) is the one in force;
+    // it is loaded again even when its index is the same.
     const int next = std::min(index, count - 2);
-    // The index in force moves with the list, so what is saved stays true.
-    if (static_cast<int>(set.currentProfile) >= count - 1 ||
-        static_cast<int>(set.currentProfile) > index)
-        set.currentProfile = static_cast<std::uint32_t>(next);
+    set.currentProfile = static_cast<std::uint32_t>(next);
     m_bForceReload = true;
     if (m_pProfileCombo != nullptr) {
         m_pProfileCombo->RemoveAt(index);
@@ -606,6 +648,8 @@ void CMainWnd::DeleteProfile(int index) {
 }
 
 void CMainWnd::RenameProfile() {
+    if (m_pProfileName == nullptr)
+        return;
     ProfileData& active = m_data.ActiveProfile();
     const std::string typed = m_pProfileName->GetText();
     NameField field{};
@@ -619,7 +663,9 @@ void CMainWnd::RenameProfile() {
         m_pProfileName->SetText(NameToUtf8(active.name));
         return;
     }
+    const std::u16string oldName(NameView(active.name));
     std::memcpy(active.name, field, sizeof field);
+    m_autoSwitch.OnProfileRenamed(oldName, name);
     const int index = static_cast<int>(m_data.profiles.currentProfile);
     if (m_pProfileCombo != nullptr) {
         if (CControlUI* item = m_pProfileCombo->GetItemAt(index))
@@ -664,17 +710,22 @@ void CMainWnd::ImportProfile() {
         pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
         return;
     }
-    std::u16string base(NameView(record->name));
+    AppendImportedProfile(*record);
+    SelectLastProfileItem();
+}
+
+int CMainWnd::AppendImportedProfile(ProfileData record) {
+    std::u16string base(NameView(record.name));
     if (base.empty())
         base = NextDefaultProfileName(m_data.profiles, m_data.text);
-    SetName(record->name, UniqueProfileName(base));
-    auto profile = std::make_unique<ProfileData>(*record);
+    SetName(record.name, UniqueProfileName(base));
+    auto profile = std::make_unique<ProfileData>(record);
     AppendProfileItem(*profile);
     m_data.profiles.profiles.push_back(std::move(profile));
     // Written at once: an import that only lived in memory would be lost by
     // a crash before the next apply.
     SaveProfileList();
-    SelectLastProfileItem();
+    return static_cast<int>(m_data.profiles.profiles.size()) - 1;
 }
 
 void CMainWnd::ExportProfile() {
@@ -685,6 +736,90 @@ void CMainWnd::ExportProfile() {
         pages::OverlayScope overlay(*this);
         pages::ShowMessageBox(GetHWND(), "warning_title_text", "export_profile_failed_text");
     }
+}
+
+// ---- a profile per application, the command line -------------------------------------
+
+bool CMainWnd::Occupied() const {
+    return IsBusy() || m_bDialogOpen;
+}
+
+void CMainWnd::SelectAndApply(int index) {
+    if (m_pProfileCombo != nullptr)
+        m_pProfileCombo->SelectItem(index, false);
+    if (static_cast<int>(m_data.profiles.currentProfile) != index)
+        SelectProfile(index);
+    RequestApply();
+}
+
+void CMainWnd::OpenSettings() {
+    SettingsInput input;
+    input.rules = m_autoSwitch.Rules();
+    for (const auto& profile : m_data.profiles.profiles)
+        input.profiles.push_back(NameToUtf8(profile->name));
+    if (sys::FocusWatcher* watcher = m_autoSwitch.Watcher())
+        input.runningApps = watcher->RunningApps();
+    input.focusSupported = m_autoSwitch.FocusSupported();
+    AppRules edited;
+    bool accepted = false;
+    {
+        pages::OverlayScope overlay(*this);
+        accepted = CSettingsWnd::Show(GetHWND(), std::move(input), edited);
+    }
+    if (accepted && edited != m_autoSwitch.Rules() && !m_autoSwitch.SetRules(edited)) {
+        pages::OverlayScope overlay(*this);
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "rules_save_failed_text");
+    }
+}
+
+void CMainWnd::RunInstanceCommands() {
+    if (m_services.commands == nullptr)
+        return;
+    for (const sys::InstanceCommand& command : m_services.commands->TakeCommands()) {
+        const auto [ok, text] = RunInstanceCommand(command);
+        m_services.commands->Answer(command.id, ok, text);
+    }
+}
+
+std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCommand& command) {
+    if (command.verb == "rules") {
+        m_autoSwitch.ReloadRules();
+        return {true, {}};
+    }
+    // A dialog decides about the profile in force (reset, delete): nothing
+    // changes it under the dialog.
+    if (m_bDialogOpen)
+        return {false, "the program shows a dialog; close it and try again"};
+    ProfileSet& set = m_data.profiles;
+    if (command.verb == "import") {
+        std::optional<ProfileData> record = ReadProfileFile(command.argument);
+        if (!record)
+            return {false, "cannot read a profile from " + command.argument};
+        const int index = AppendImportedProfile(*record);
+        return {true, std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name)};
+    }
+    if (command.verb != "use")
+        return {false, "unknown request"};
+    const std::string& which = command.argument;
+    int index = -1;
+    if (which.size() <= 9 && which.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoul(which) < set.profiles.size())
+        index = static_cast<int>(std::stoul(which));
+    const std::u16string name = Utf8ToUtf16(which);
+    for (std::size_t i = 0; index < 0 && i < set.profiles.size(); ++i) {
+        if (NamesEqualIgnoreCase(set.profiles[i]->name, name))
+            index = static_cast<int>(i);
+    }
+    if (index < 0)
+        return {false, "no profile '" + which + "'"};
+    // As if the user had chosen it: their choice from now on, and applied.
+    if (m_pProfileCombo != nullptr)
+        m_pProfileCombo->SelectItem(index, false);
+    if (static_cast<int>(set.currentProfile) != index)
+        SelectProfile(index);
+    m_autoSwitch.OnUserSelected();
+    RequestApply();
+    return {true, std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name)};
 }
 
 }  // namespace quillon::app

@@ -6,10 +6,11 @@
 // the tray icon, the menus, the device library, the input hook and a second
 // start of the program.
 //
-// Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1127 library
-// changed, 1129 DPI indicator, 1280/1281 input hook, 1325 device event, 1326
-// presence, the apply worker's done message, its own root notice, and timers
-// 52 (DPI indicator) and 53 (busy animation).
+// Messages it handles: 1025 tray, 1027 menu command, 1037 show, 1041 a
+// request of the command line, 1042 the focus moved, 1043 a
+// dialog closed (a waiting switch may run), 1127 library changed, 1129 DPI indicator,
+// 1280/1281 input hook, 1325 device event, 1326 presence, the apply worker's done message, its
+// own root notice, and timers 52 (DPI indicator) and 53 (busy animation).
 
 #include <cstdint>
 #include <filesystem>
@@ -19,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/auto_switch.h"
 #include "app/dpi_msg.h"
 #include "device/apply_worker.h"
 #include "device/device_library.h"
 #include "device/presence.h"
 #include "pages/buttons/button_page.h"
+#include "pages/common/input_hook.h"
 #include "pages/common/page_host.h"
 #include "pages/common/program_data.h"
 #include "pages/lighting/light_page.h"
@@ -36,15 +39,21 @@
 #include "platform/skin/menu.h"
 #include "platform/skin/tray_icon.h"
 #include "platform/skin/window_impl_base.h"
+#include "platform/system/clock.h"
 #include "platform/system/file_dialog.h"
+#include "platform/system/keyboard_layout.h"
 #include "platform/system/launch.h"
 #include "platform/system/pointer_settings.h"
+#include "platform/system/single_instance.h"
 
 namespace quillon::app {
 
 inline constexpr std::uint32_t kShowWindowMessage = 1037;
-inline constexpr std::uint32_t kHookKeyMessage = 1280;
-inline constexpr std::uint32_t kHookMouseMessage = 1281;
+inline constexpr std::uint32_t kInstanceCommandMessage = 1041;
+inline constexpr std::uint32_t kFocusChangedMessage = 1042;
+inline constexpr std::uint32_t kSwitchReadyMessage = 1043;
+inline constexpr std::uint32_t kHookKeyMessage = pages::kHookKeyMessage;
+inline constexpr std::uint32_t kHookMouseMessage = pages::kHookMouseMessage;
 inline constexpr std::uintptr_t kDpiIndicatorTimer = 52;
 inline constexpr unsigned kDpiIndicatorMillis = 2000;
 inline constexpr std::uintptr_t kBusyTimer = 53;
@@ -73,6 +82,19 @@ struct MainWndServices {
     std::function<void(const std::string&)> openUrl;
     // The desktop's file chooser; null or unavailable: our own dialog.
     sys::FileDialogBackend* fileDialogs = nullptr;
+    // Which application has the focus (null: the desktop does not tell).
+    sys::FocusWatcher* focusWatcher = nullptr;
+    // Desktop notifications of automatic switches (null: none).
+    sys::Notifier* notifier = nullptr;
+    // The command line's requests to the running program (null: none).
+    sys::InstanceCommandInbox* commands = nullptr;
+    // The input hook library (key capture and macro recording); null: none.
+    pages::IInputHook* inputHook = nullptr;
+    // Measures the pauses of macro recordings; null: the real clock.
+    sys::Clock* clock = nullptr;
+    // Where the configured keyboard layout places keys; null: the key
+    // table's own (US) positions.
+    const sys::KeyboardLayout* keyboardLayout = nullptr;
     // The program runs as root. It needs no root (the udev rule gives the
     // user the mouse, and the user's own folders hold the data), so it says
     // so once: in the debug output at start, and in a message box the first
@@ -82,7 +104,13 @@ struct MainWndServices {
     bool runningAsRoot = false;
 };
 
-class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
+// A layout that places no key: the key table's own (US) codes stand.
+class UsKeyPositions final : public sys::KeyboardLayout {
+  public:
+    unsigned ScanCodeOfVirtualKey(unsigned) const override { return 0; }
+};
+
+class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private IProfileSwitchHost {
   public:
     CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices services);
     ~CMainWnd() override;
@@ -126,6 +154,12 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     void ExportProfile();
     void RefreshPages();
 
+    // A profile per application: the settings dialog, and the command line's
+    // requests ("use", "import", "rules").
+    void OpenSettings();
+    void RunInstanceCommands();
+    CAutoSwitch& AutoSwitch() { return m_autoSwitch; }
+
     // Menus and the DPI indicator.
     void OpenTrayMenu();
     void OpenProfileMenu();
@@ -153,6 +187,15 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     pages::CGunPage m_gunPage;
 
   private:
+    // IProfileSwitchHost
+    ProfileSet& Profiles() override { return m_data.profiles; }
+    bool Occupied() const override;
+    void SelectAndApply(int index) override;
+
+    // One request of the command line; its answer.
+    std::pair<bool, std::string> RunInstanceCommand(const sys::InstanceCommand& command);
+    // Adds a profile read from a file, named as the import names it; its index.
+    int AppendImportedProfile(ProfileData record);
     void FindControls();
     void LoadProfilesAtStartup();
     void StartDevice();
@@ -170,6 +213,9 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     MainWndPaths m_paths;
     DeviceContext& m_device;
     MainWndServices m_services;
+    // Stand in for services not given.
+    sys::RealClock m_realClock;
+    UsKeyPositions m_usKeys;
     pages::ProgramData m_data;
     std::unique_ptr<ApplyWorker> m_pWorker;
     StartupResult m_startup;
@@ -180,7 +226,10 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost {
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
     bool m_bRootNoticeDue = false;
+    bool m_bDialogOpen = false;
     int m_nPendingApplies = 0;
+    int m_nOverlayDepth = 0;  // dialogs open over the window
+    CAutoSwitch m_autoSwitch;
 
     // Controls of main.xml, found once at start-up.
     skin::CComboUI* m_pProfileCombo = nullptr;

@@ -169,7 +169,8 @@ std::u16string UniqueName(std::u16string_view base,
     if (!taken(whole))
         return whole;
     for (std::size_t n = 1;; ++n) {
-        const std::u16string suffix = u"_" + Utf8ToUtf16(std::to_string(n));
+        std::u16string suffix(1, u'_');
+        suffix += Utf8ToUtf16(std::to_string(n));
         const std::size_t room = kMaxNameUnits - suffix.size();
         std::u16string candidate(TruncateName(base, room));
         candidate += suffix;

@@ -34,6 +34,7 @@ class TracingClock final : public sys::Clock {
     TracingClock(sys::Clock& inner, TraceSink sink) : inner_(inner), sink_(std::move(sink)) {}
     void TraceOnly(std::thread::id thread) { only_ = thread; }
     sys::Millis Now() const override { return inner_.Now(); }
+    sys::Micros NowMicros() const override { return inner_.NowMicros(); }
     void Sleep(sys::Millis ms) override;
     bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    sys::Millis deadline, const std::function<bool()>& ready) override {

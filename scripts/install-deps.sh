@@ -8,13 +8,14 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libpugixml-dev
-  libhidapi-dev libudev-dev
+  libhidapi-dev libudev-dev libevdev-dev
   libxkbcommon-dev xkb-data
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-dejavu-core libx11-dev
   libdbus-1-dev dbus-daemon
   libxcb1-dev libxcb-xinput-dev libglib2.0-bin gsettings-desktop-schemas
   xvfb xauth imagemagick xdotool x11-utils xdg-utils jq
   weston
+  libwayland-dev libwayland-bin openbox
 )
 
 missing=()

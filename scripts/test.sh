@@ -12,11 +12,13 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 |
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1 || true)
 rm -f "$ctest_log"
 
-# Release (-O3) with warnings as errors, benchmarks included: the optimiser
-# finds warnings the other builds do not. Compiled only; the suite ran above.
+# Release (-O3) with warnings as errors: the program, its libraries, the tools
+# and the benchmarks as users build them; the optimiser finds warnings the
+# other builds do not. Compiled only; the tests are built and run above and
+# under the sanitizers.
 if [ "${QUILLON_SKIP_RELEASE:-0}" != "1" ]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON \
-    -DQUILLON_BENCH=ON >/dev/null
+    -DQUILLON_BENCH=ON -DQUILLON_TESTS=OFF >/dev/null
   cmake --build build-release --parallel "$(nproc)"
 fi
 
@@ -46,7 +48,7 @@ if [ "${QUILLON_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake --build build-asan --parallel "$(nproc)"
   quietly ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
   sanitized build-tsan thread
-  threaded=(system_tests device_tests device_library_tests)
+  threaded=(system_tests device_tests device_library_tests input_hook_tests)
   cmake --build build-tsan --target "${threaded[@]}" --parallel "$(nproc)"
   for t in "${threaded[@]}"; do
     echo "thread sanitizer: $t"

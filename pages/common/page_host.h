@@ -23,6 +23,8 @@ class IPageHost {
     // The owner of the page's dialogs.
     virtual sys::WindowHandle OwnerWindow() const = 0;
     // "disable_window_ver": shown while a modal dialog of the window runs.
+    // Calls nest (a dialog opened from a dialog): the overlay goes away with
+    // the last `false` that matches a `true`.
     virtual void ShowOverlay(bool show) = 0;
     virtual void PostLibraryChanged() = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "data/app_config.h"
 #include "data/data_files.h"
+#include "platform/system/pointer_settings.h"
 
 namespace quillon::pages {
 
@@ -23,6 +24,9 @@ struct ProgramData {
     std::filesystem::path dataRoot;
     // The language text of a key.
     TextLookup text;
+    // Which pointer, wheel and double-click settings an apply can hand to the
+    // desktop; the performance page says beside the others that it cannot.
+    sys::PointerCapabilities desktopPointer;
 
     ProfileData& ActiveProfile() { return profiles.activeProfile(); }
 };

@@ -22,6 +22,12 @@ Millis RealClock::Now() const {
         .count();
 }
 
+Micros RealClock::NowMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void RealClock::Sleep(Millis ms) {
     if (ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -40,6 +46,11 @@ bool RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mut
 Millis VirtualClock::Now() const {
     std::lock_guard lock(mutex_);
     return now_;
+}
+
+Micros VirtualClock::NowMicros() const {
+    std::lock_guard lock(mutex_);
+    return now_ * 1000 + subMillis_;
 }
 
 void VirtualClock::Sleep(Millis ms) {
@@ -71,10 +82,20 @@ void VirtualClock::Advance(Millis ms) {
     }
 }
 
+void VirtualClock::AdvanceMicros(Micros us) {
+    std::lock_guard lock(mutex_);
+    if (us > 0) {
+        const Micros total = subMillis_ + us;
+        now_ += total / 1000;
+        subMillis_ = total % 1000;
+    }
+}
+
 void VirtualClock::AdvanceTo(Millis t) {
     std::lock_guard lock(mutex_);
     if (t > now_) {
         now_ = t;
+        subMillis_ = 0;
     }
 }
 
@@ -83,14 +104,20 @@ Millis VirtualClock::TotalSlept() const {
     return slept_;
 }
 
-Clock& GetClock() { return *g_clock.load(std::memory_order_acquire); }
+Clock& GetClock() {
+    return *g_clock.load(std::memory_order_acquire);
+}
 
 void SetClock(Clock* clock) {
     g_clock.store(clock != nullptr ? clock : &g_realClock, std::memory_order_release);
 }
 
-ScopedClock::ScopedClock(Clock& clock) : previous_(&GetClock()) { SetClock(&clock); }
+ScopedClock::ScopedClock(Clock& clock) : previous_(&GetClock()) {
+    SetClock(&clock);
+}
 
-ScopedClock::~ScopedClock() { SetClock(previous_); }
+ScopedClock::~ScopedClock() {
+    SetClock(previous_);
+}
 
 }  // namespace quillon::sys

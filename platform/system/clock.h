@@ -10,13 +10,17 @@
 namespace quillon::sys {
 
 using Millis = std::int64_t;
+using Micros = std::int64_t;
 inline constexpr Millis kNoDeadline = -1;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary start; never goes backwards.
     virtual Millis Now() const = 0;
+    // Microseconds since the same start (the macro recorder measures pauses
+    // with it); never goes backwards.
+    virtual Micros NowMicros() const { return Now() * 1000; }
     // Waits the given time (the device's mandated waits go through here).
     virtual void Sleep(Millis ms) = 0;
     // With `lock` held on the mutex guarding `ready`: returns when ready() holds
@@ -28,8 +32,9 @@ public:
 
 // Sleeps for real, on the steady clock.
 class RealClock final : public Clock {
-public:
+  public:
     Millis Now() const override;
+    Micros NowMicros() const override;
     void Sleep(Millis ms) override;
     bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Millis deadline,
                    const std::function<bool()>& ready) override;
@@ -38,21 +43,25 @@ public:
 // Time that moves only when told: Sleep and deadline waits advance it at once,
 // so a two-second timer or a 330 ms apply takes no real time.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(Millis start = 0) : now_(start) {}
     Millis Now() const override;
+    Micros NowMicros() const override;
     void Sleep(Millis ms) override;
     bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Millis deadline,
                    const std::function<bool()>& ready) override;
 
     void Advance(Millis ms);
+    // Moves by a part of a millisecond too; Now() shows whole milliseconds.
+    void AdvanceMicros(Micros us);
     void AdvanceTo(Millis t);
     // Sum of every Sleep so far.
     Millis TotalSlept() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     Millis now_;
+    Micros subMillis_ = 0;  // 0..999 microseconds beyond now_
     Millis slept_ = 0;
 };
 
@@ -64,13 +73,13 @@ void SetClock(Clock* clock);
 
 // Installs a clock for the lifetime of a scope.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock& clock);
     ~ScopedClock();
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 
-private:
+  private:
     Clock* previous_;
 };
 

@@ -54,6 +54,8 @@ class GnomePointerSettings final : public PointerSettings {
     // `runner` must outlive this object; `gsettings` is the tool's path.
     GnomePointerSettings(CommandRunner& runner, std::filesystem::path gsettings,
                          PointerReport report);
+    // Everything but the wheel.
+    PointerCapabilities Capabilities() const override { return {true, true, true, false, false}; }
     void SetDoubleClickTime(std::uint32_t milliseconds) override;
     void SetMouseAcceleration(const std::array<int, 3>& parameters) override;
     void SetMouseSpeed(int speed) override;
@@ -89,6 +91,8 @@ class KdePointerSettings final : public PointerSettings {
 
     // `runner` must outlive this object.
     KdePointerSettings(CommandRunner& runner, Tools tools, Session session, PointerReport report);
+    // Everything but one page per wheel notch.
+    PointerCapabilities Capabilities() const override { return {true, true, true, true, false}; }
     void SetDoubleClickTime(std::uint32_t milliseconds) override;
     void SetMouseAcceleration(const std::array<int, 3>& parameters) override;
     void SetMouseSpeed(int speed) override;

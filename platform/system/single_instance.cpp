@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/system/debug_output.h"
+#include "platform/system/text_encoding.h"
 
 namespace quillon::sys {
 namespace {
@@ -25,8 +28,14 @@ constexpr const char* kSocketFileName = "quillon.sock";
 // What a later start sends, and the first's answers. A request is one line;
 // anything else closes the connection without a post.
 constexpr std::string_view kRequest = "quillon show\n";
+constexpr std::string_view kRequestPrefix = "quillon ";
 constexpr std::string_view kPosted = "ok\n";
 constexpr std::string_view kRefused = "no\n";
+// The longest request line: the prefix, the longest verb, a space, the
+// argument and the newline.
+constexpr std::size_t kMaxRequestBytes = 8 + 6 + 1 + kMaxCommandArgument + 1;
+// The longest answer text a client reads.
+constexpr std::size_t kMaxAnswerBytes = 1024;
 // Connections waiting for their request; a newer one pushes out the oldest, so
 // clients that connect and never write can neither block nor pile up.
 constexpr std::size_t kMaxPendingClients = 8;
@@ -100,6 +109,58 @@ std::string ReadAnswer(int fd, int timeoutMs) {
     return answer;
 }
 
+bool IsCleanArgument(std::string_view argument) {
+    if (argument.empty() || argument.size() > kMaxCommandArgument) {
+        return false;
+    }
+    for (char c : argument) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return Utf16ToUtf8(Utf8ToUtf16(argument)) == argument;
+}
+
+// A lock file whose lock someone holds: a program runs (or is starting).
+bool LockIsHeld(const std::filesystem::path& folder) {
+    const std::filesystem::path lockPath = folder / kLockFileName;
+    int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    int rc = 0;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    CloseFd(fd);  // releases what this probe took
+    return held;
+}
+
+// The program's one-line answer, up to `timeoutMs`; empty when none came.
+std::string ReadLine(int fd, int timeoutMs) {
+    std::string line;
+    char buffer[256];
+    while (line.empty() || line.back() != '\n') {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return {};
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        }
+        if (n <= 0 || line.size() > kMaxAnswerBytes + 8) {
+            return {};
+        }
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    return line;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t uid) {
@@ -109,12 +170,29 @@ std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t u
     return std::filesystem::path("/tmp") / ("quillon-" + std::to_string(uid));
 }
 
+// Requests on their way to the UI thread and answers on their way back.
+struct SingleInstance::Mailbox {
+    std::mutex mutex;
+    std::deque<InstanceCommand> commands;
+    std::vector<std::pair<std::uint64_t, std::string>> answers;
+    int wakeFd = -1;  // the listener's: answers are waiting
+
+    ~Mailbox() { CloseFd(wakeFd); }
+};
+
 // The first's side: a thread that sleeps in poll() on the listening socket, a
-// stop event and the connections waiting for their request.
+// stop event, the answers' event and the connections waiting for their
+// request or for the UI thread's answer.
 class SingleInstance::Listener {
   public:
-    Listener(int listenFd, int stopFd, WindowHandle window, std::uint32_t message)
-        : listenFd_(listenFd), stopFd_(stopFd), window_(window), message_(message) {
+    Listener(int listenFd, int stopFd, WindowHandle window, std::uint32_t message,
+             std::uint32_t commandMessage, std::shared_ptr<Mailbox> mailbox)
+        : listenFd_(listenFd),
+          stopFd_(stopFd),
+          window_(window),
+          message_(message),
+          commandMessage_(commandMessage),
+          mailbox_(std::move(mailbox)) {
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -134,6 +212,7 @@ class SingleInstance::Listener {
     struct Client {
         int fd = -1;
         std::string received;
+        std::uint64_t awaiting = 0;  // the request's id while the UI thread answers
     };
 
     void Run() {
@@ -142,6 +221,7 @@ class SingleInstance::Listener {
             fds.clear();
             fds.push_back({stopFd_, POLLIN, 0});
             fds.push_back({listenFd_, POLLIN, 0});
+            fds.push_back({mailbox_->wakeFd, POLLIN, 0});
             for (const Client& client : clients_) {
                 fds.push_back({client.fd, POLLIN, 0});
             }
@@ -156,16 +236,23 @@ class SingleInstance::Listener {
                 return;
             }
             // Serve the waiting clients first: accepting may push out the oldest.
-            for (std::size_t i = fds.size(); i-- > 2;) {
-                if (fds[i].revents != 0 && !Serve(clients_[i - 2])) {
-                    CloseFd(clients_[i - 2].fd);
-                    clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i - 2));
+            for (std::size_t i = fds.size(); i-- > kFixedFds;) {
+                if (fds[i].revents != 0 && !Serve(clients_[i - kFixedFds])) {
+                    Drop(i - kFixedFds);
                 }
+            }
+            if (fds[2].revents != 0) {
+                DeliverAnswers();
             }
             if (fds[1].revents != 0) {
                 Accept();
             }
         }
+    }
+
+    void Drop(std::size_t index) {
+        CloseFd(clients_[index].fd);
+        clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
     void Accept() {
@@ -178,41 +265,99 @@ class SingleInstance::Listener {
                 CloseFd(clients_.front().fd);
                 clients_.pop_front();
             }
-            clients_.push_back(Client{fd, {}});
+            clients_.push_back(Client{fd, {}, 0});
         }
     }
 
     // Reads what the client has sent; false when its connection is done with
     // (answered, malformed, closed or failed).
     bool Serve(Client& client) {
-        char buffer[64];
+        char buffer[512];
         const ssize_t n = ::recv(client.fd, buffer, sizeof(buffer), 0);
         if (n < 0) {
             return errno == EAGAIN || errno == EINTR;
         }
-        if (n == 0) {
-            return false;
+        if (n == 0 || client.awaiting != 0) {
+            return false;  // gone, or more than one request
         }
         client.received.append(buffer, static_cast<std::size_t>(n));
-        if (client.received.size() < kRequest.size()) {
-            return kRequest.starts_with(client.received);
+        const std::size_t newline = client.received.find('\n');
+        if (newline == std::string::npos) {
+            // Still coming: only as long as it can become a request.
+            const std::size_t common = std::min(client.received.size(), kRequestPrefix.size());
+            return client.received.size() < kMaxRequestBytes &&
+                   client.received.compare(0, common, kRequestPrefix, 0, common) == 0;
         }
-        if (client.received != kRequest) {
+        std::optional<InstanceCommand> command;
+        if (newline + 1 == client.received.size()) {
+            command = ParseInstanceRequest(std::string_view(client.received).substr(0, newline));
+        }
+        if (!command) {
             DebugTrace("single instance: malformed request ignored\r\n");
             return false;
         }
-        const bool posted = PostMessage(window_, message_, 0, 0);
-        const std::string_view answer = posted ? kPosted : kRefused;
-        // The answer fits any socket buffer; a client that has gone misses it.
-        (void)::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        return false;
+        if (command->verb == "show") {
+            const bool posted = PostMessage(window_, message_, 0, 0);
+            Send(client, posted ? kPosted : kRefused);
+            return false;
+        }
+        return Queue(client, std::move(*command));
     }
 
+    // Hands a command to the UI thread; true while the client waits for it.
+    bool Queue(Client& client, InstanceCommand command) {
+        if (commandMessage_ == 0) {
+            Send(client, kRefused);
+            return false;
+        }
+        command.id = ++lastId_;
+        {
+            const std::lock_guard lock(mailbox_->mutex);
+            mailbox_->commands.push_back(command);
+        }
+        if (!PostMessage(window_, commandMessage_, 0, 0)) {
+            const std::lock_guard lock(mailbox_->mutex);
+            std::erase(mailbox_->commands, command);
+            Send(client, kRefused);
+            return false;
+        }
+        client.awaiting = command.id;
+        return true;
+    }
+
+    void DeliverAnswers() {
+        std::uint64_t count = 0;
+        (void)::read(mailbox_->wakeFd, &count, sizeof count);
+        std::vector<std::pair<std::uint64_t, std::string>> answers;
+        {
+            const std::lock_guard lock(mailbox_->mutex);
+            answers.swap(mailbox_->answers);
+        }
+        for (const auto& [id, line] : answers) {
+            for (std::size_t i = 0; i < clients_.size(); ++i) {
+                if (clients_[i].awaiting == id) {
+                    Send(clients_[i], line);
+                    Drop(i);
+                    break;
+                }
+            }
+        }
+    }
+
+    static void Send(const Client& client, std::string_view answer) {
+        // The answer fits any socket buffer; a client that has gone misses it.
+        (void)::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    static constexpr std::size_t kFixedFds = 3;
     int listenFd_;
     int stopFd_;
     const WindowHandle window_;
     const std::uint32_t message_;
+    const std::uint32_t commandMessage_;
+    std::shared_ptr<Mailbox> mailbox_;
     std::deque<Client> clients_;
+    std::uint64_t lastId_ = 0;
     std::thread thread_;
 };
 
@@ -259,6 +404,11 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::Listen(WindowHandle window, std::uint32_t message) {
+    return Listen(window, message, 0);
+}
+
+bool SingleInstance::Listen(WindowHandle window, std::uint32_t message,
+                            std::uint32_t commandMessage) {
     if (role_ != Role::First || listener_ != nullptr) {
         error_ = role_ != Role::First ? "not the first instance" : "already listening";
         return false;
@@ -270,7 +420,9 @@ bool SingleInstance::Listen(WindowHandle window, std::uint32_t message) {
     }
     int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (listenFd < 0 || stopFd < 0) {
+    auto mailbox = std::make_shared<Mailbox>();
+    mailbox->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (listenFd < 0 || stopFd < 0 || mailbox->wakeFd < 0) {
         error_ = std::string("cannot make the listener: ") + std::strerror(errno);
         CloseFd(listenFd);
         CloseFd(stopFd);
@@ -286,8 +438,44 @@ bool SingleInstance::Listen(WindowHandle window, std::uint32_t message) {
         CloseFd(stopFd);
         return false;
     }
-    listener_ = std::make_unique<Listener>(listenFd, stopFd, window, message);
+    mailbox_ = mailbox;
+    listener_ =
+        std::make_unique<Listener>(listenFd, stopFd, window, message, commandMessage, mailbox);
     return true;
+}
+
+std::vector<InstanceCommand> SingleInstance::TakeCommands() {
+    if (!mailbox_) {
+        return {};
+    }
+    const std::lock_guard lock(mailbox_->mutex);
+    std::vector<InstanceCommand> commands(mailbox_->commands.begin(), mailbox_->commands.end());
+    mailbox_->commands.clear();
+    return commands;
+}
+
+void SingleInstance::Answer(std::uint64_t id, bool ok, std::string_view text) {
+    if (!mailbox_) {
+        return;
+    }
+    std::string line = ok ? "ok" : "no";
+    if (!text.empty()) {
+        line += ' ';
+        line += text.substr(0, kMaxAnswerBytes);
+    }
+    for (std::size_t i = 2; i < line.size(); ++i) {
+        if (static_cast<unsigned char>(line[i]) < 0x20) {
+            line[i] = ' ';
+        }
+    }
+    line += '\n';
+    {
+        const std::lock_guard lock(mailbox_->mutex);
+        mailbox_->answers.emplace_back(id, std::move(line));
+    }
+    const std::uint64_t one = 1;
+    while (::write(mailbox_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 bool SingleInstance::NotifyFirst(int timeoutMs) {
@@ -326,6 +514,103 @@ bool SingleInstance::NotifyFirst(int timeoutMs) {
     error_ = answer == kRefused ? "the first instance has no window to show"
                                 : "no answer from the first instance";
     return false;
+}
+
+}  // namespace quillon::sys
+
+namespace quillon::sys {
+
+std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line) {
+    if (!line.starts_with(kRequestPrefix)) {
+        return std::nullopt;
+    }
+    line.remove_prefix(kRequestPrefix.size());
+    if (line == "show" || line == "rules") {
+        return InstanceCommand{0, std::string(line), {}};
+    }
+    for (std::string_view verb : {std::string_view("use"), std::string_view("import")}) {
+        if (line.size() <= verb.size() + 1 || !line.starts_with(verb) || line[verb.size()] != ' ') {
+            continue;
+        }
+        const std::string_view argument = line.substr(verb.size() + 1);
+        if (!IsCleanArgument(argument) || (verb == "import" && argument.front() != '/')) {
+            return std::nullopt;
+        }
+        return InstanceCommand{0, std::string(verb), std::string(argument)};
+    }
+    return std::nullopt;
+}
+
+InstanceReply SendInstanceRequest(const std::filesystem::path& folder, std::string_view verb,
+                                  std::string_view argument, int timeoutMs) {
+    InstanceReply reply;
+    std::string request = std::string(kRequestPrefix) + std::string(verb);
+    if (!argument.empty()) {
+        request += ' ';
+        request += argument;
+    }
+    if (!ParseInstanceRequest(request)) {
+        reply.error = "not a request the program takes";
+        return reply;
+    }
+    request += '\n';
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        reply.status = InstanceReply::Status::kNotRunning;
+        return reply;
+    }
+    if (std::string why = CheckFolder(folder); !why.empty()) {
+        reply.error = why;
+        return reply;
+    }
+    sockaddr_un address{};
+    if (!FillAddress(folder / kSocketFileName, address)) {
+        // No program can listen there: one that runs cannot be reached.
+        if (LockIsHeld(folder)) {
+            reply.error =
+                (folder / kSocketFileName).string() + ": path too long for a local socket";
+        } else {
+            reply.status = InstanceReply::Status::kNotRunning;
+        }
+        return reply;
+    }
+    // A program that holds the lock but does not listen yet is starting: it
+    // gets the time given to answer.
+    constexpr int kRetryMs = 20;
+    for (int waited = 0;; waited += kRetryMs) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            reply.error = std::string("cannot make a socket: ") + std::strerror(errno);
+            return reply;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            int sendFd = fd;
+            const bool sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                              static_cast<ssize_t>(request.size());
+            const std::string line = sent ? ReadLine(fd, timeoutMs) : std::string();
+            CloseFd(sendFd);
+            if (line.size() < 3 || (!line.starts_with("ok") && !line.starts_with("no")) ||
+                (line.size() > 3 && line[2] != ' ')) {
+                reply.error = "no answer from the running program";
+                return reply;
+            }
+            reply.status = InstanceReply::Status::kAnswered;
+            reply.ok = line.starts_with("ok");
+            reply.text = line.size() > 3 ? line.substr(3, line.size() - 4) : std::string();
+            return reply;
+        }
+        int closing = fd;
+        CloseFd(closing);
+        if (!LockIsHeld(folder)) {
+            reply.status = InstanceReply::Status::kNotRunning;
+            return reply;
+        }
+        if (waited >= timeoutMs) {
+            reply.error = "the running program does not listen (is it still starting?)";
+            return reply;
+        }
+        ::usleep(kRetryMs * 1000);
+    }
 }
 
 }  // namespace quillon::sys

@@ -18,25 +18,81 @@
 //   }
 //   ... create the main window ...
 //   instance.Listen(mainWindowHandle, 1037);
+//
+// The command line reaches the running program over the same socket
+// (quillonctl use, import, rule ...): a request names a verb and its
+// argument; the first queues it for the UI thread, posts a message, and sends
+// the UI thread's one-line answer back. Only exact requests are taken (see
+// ParseInstanceRequest); anything else closes the connection unanswered.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system/messages.h"
 
 namespace quillon::sys {
+
+// A request of the command line for the running program.
+struct InstanceCommand {
+    std::uint64_t id = 0;  // for the answer
+    std::string verb;      // "use", "import", "rules"
+    std::string argument;  // use: a profile index or name; import: an absolute
+                           // file path; rules: empty
+    friend bool operator==(const InstanceCommand&, const InstanceCommand&) = default;
+};
+
+// Longest argument taken, in bytes.
+inline constexpr std::size_t kMaxCommandArgument = 4096;
+
+// One request line without its newline: "quillon show" (verb "show"),
+// "quillon use ARG", "quillon import /ABS/PATH", "quillon rules". The
+// argument is 1..kMaxCommandArgument bytes of UTF-8 without control
+// characters. None for anything else.
+std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line);
+
+// What the UI thread does with the requests (SingleInstance implements it).
+class InstanceCommandInbox {
+  public:
+    virtual ~InstanceCommandInbox() = default;
+    // The requests waiting, oldest first; each is to be answered once.
+    virtual std::vector<InstanceCommand> TakeCommands() = 0;
+    // The answer to request `id`: "ok TEXT" or "no TEXT" as one line (line
+    // breaks in `text` become spaces). A client that has gone misses it.
+    virtual void Answer(std::uint64_t id, bool ok, std::string_view text) = 0;
+};
+
+// The answer of a running program to a request.
+struct InstanceReply {
+    enum class Status {
+        kAnswered,    // ok and text hold its answer
+        kNotRunning,  // no program holds the lock: do the work directly
+        kFailed,      // a program runs but did not answer (error says why)
+    };
+    Status status = Status::kFailed;
+    bool ok = false;
+    std::string text;
+    std::string error;
+};
+
+// Sends one request to the program holding the lock in `folder` and waits up
+// to `timeoutMs` for its answer (a program still starting gets that long to
+// listen). Never takes the lock itself.
+InstanceReply SendInstanceRequest(const std::filesystem::path& folder, std::string_view verb,
+                                  std::string_view argument, int timeoutMs);
 
 // The folder for the lock and the socket: `runtimeDir` (the value of
 // XDG_RUNTIME_DIR, empty when unset) when it is an absolute path, otherwise
 // the per-user folder "/tmp/quillon-<uid>".
 std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t uid);
 
-class SingleInstance {
+class SingleInstance final : public InstanceCommandInbox {
   public:
     enum class Role {
         First,   // holds the lock: run, and Listen once the main window exists
@@ -66,6 +122,13 @@ class SingleInstance {
     // on a client. False when not first, already listening, or the socket
     // cannot be made.
     bool Listen(WindowHandle window, std::uint32_t message);
+    // Also takes the command line's requests: each posts `commandMessage`
+    // (wParam 0, lParam 0) to `window`; the UI thread takes them with
+    // TakeCommands and answers each.
+    bool Listen(WindowHandle window, std::uint32_t message, std::uint32_t commandMessage);
+
+    std::vector<InstanceCommand> TakeCommands() override;
+    void Answer(std::uint64_t id, bool ok, std::string_view text) override;
 
     // Second only: asks the first to show its window and waits up to
     // `timeoutMs` real milliseconds for its answer. True once the first has
@@ -75,6 +138,7 @@ class SingleInstance {
 
   private:
     class Listener;
+    struct Mailbox;
 
     void TakeLock(const std::filesystem::path& folder);
 
@@ -82,6 +146,7 @@ class SingleInstance {
     std::string error_;
     std::filesystem::path socketPath_;
     int lockFd_ = -1;
+    std::shared_ptr<Mailbox> mailbox_;
     std::unique_ptr<Listener> listener_;
 };
 

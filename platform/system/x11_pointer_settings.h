@@ -72,6 +72,8 @@ class XcbPointerServer final : public X11PointerServer {
 class X11PointerSettings final : public PointerSettings {
   public:
     X11PointerSettings(std::unique_ptr<X11PointerServer> server, PointerReport report);
+    // Acceleration and speed (the speed where a libinput mouse is plugged in).
+    PointerCapabilities Capabilities() const override { return {false, true, true, false, false}; }
     void SetDoubleClickTime(std::uint32_t milliseconds) override;
     void SetMouseAcceleration(const std::array<int, 3>& parameters) override;
     void SetMouseSpeed(int speed) override;

@@ -49,6 +49,11 @@ struct CtlContext {
 // Fails with CtlError when `path` exists but cannot be read as a file.
 void RequireReadableIfPresent(const std::filesystem::path& path);
 
+// Sends a stored profile to the mouse and makes it the one in force
+// (Data.bin), as `apply` does. `device`: sim, real or empty.
+void ApplyStoredProfile(const CtlContext& ctx, const std::string& profile,
+                        const std::string& device, bool trace, bool noWait);
+
 // A profile given as an index or a name (ignoring case); an index is tried
 // first. CtlError when none matches.
 std::size_t FindProfile(const ProfileSet& set, const std::string& which);
@@ -61,5 +66,7 @@ void RegisterProfileCommands(CLI::App& app, CtlContext& ctx);
 void RegisterDeviceCommands(CLI::App& app, CtlContext& ctx);
 // sim press|unplug|plug|version|reset|state
 void RegisterSimCommands(CLI::App& app);
+// use, rule add|remove|list, import, export: also reach a running program
+void RegisterProgramCommands(CLI::App& app, CtlContext& ctx);
 
 }  // namespace quillon::ctl

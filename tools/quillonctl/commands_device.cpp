@@ -76,80 +76,7 @@ void CloseMouse(DeviceContext& device) {
 }
 
 void RunApplyCommand(const CtlContext& ctx, const ApplyOptions& options) {
-    const std::filesystem::path folder = ctx.DataRoot();
-    const AppConfig config = ctx.LoadConfig();
-    const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
-    const std::size_t index =
-        options.profile.empty() ? set->currentProfile : FindProfile(*set, options.profile);
-
-    ChooseBackend(options.device);
-    DeviceContext device;
-    BindOrFail(device);
-    if (!OpenMouse(device, config)) {
-        // The library's reason, with the ids in front unless it names them.
-        const std::string ids = Hex4(config.vid) + ":" + Hex4(config.pid);
-        const std::string why = LastError(device.library);
-        if (why.empty()) {
-            throw CtlError("no mouse " + ids + " is connected");
-        }
-        throw CtlError(why.find(ids) != std::string::npos ? why : "no mouse " + ids + ": " + why);
-    }
-    device.deviceState = kDeviceOpen;
-    device.deviceReady = 1;
-
-    // The apply as the program runs it: a snapshot handed to the worker. The
-    // applied profile becomes the one in force.
-    ApplyRequest request;
-    request.snapshot = TakeSnapshot(*set);
-    request.snapshot.index.currentProfile = static_cast<std::uint32_t>(index);
-    request.config = config;
-    request.programFolder = folder;
-
-    const TraceSink print = [](const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    };
-    if (options.trace) {
-        device.library = TraceDeviceLibrary(device.library, print);
-    }
-    sys::RealClock realClock;
-    sys::VirtualClock virtualClock;
-    sys::Clock& base = options.noWait ? static_cast<sys::Clock&>(virtualClock) : realClock;
-    TracingClock tracingClock(base, print);
-    std::optional<sys::ScopedClock> scoped;
-    if (options.trace) {
-        scoped.emplace(tracingClock);
-    } else {
-        scoped.emplace(base);
-    }
-
-    sys::MessageQueue& queue = sys::ThisThreadQueue();
-    const sys::WindowHandle window = sys::RegisterWindowHandle(queue);
-    ApplyWorker worker(device, window);
-    worker.SetAppliedProfile(set->appliedProfile);
-    worker.Start();
-    tracingClock.TraceOnly(worker.NativeThreadId());
-    worker.RequestApply(std::move(request));
-    sys::Message message;
-    std::intptr_t outcome = 0;
-    while (queue.Get(message)) {
-        if (message.message == kApplyDoneMessage) {
-            outcome = message.lParam;
-            break;
-        }
-    }
-    worker.Stop();
-    sys::UnregisterWindowHandle(window);
-    CloseMouse(device);
-    std::fflush(stdout);
-    if ((outcome & kApplyDoneSaved) == 0) {
-        throw CtlError("the profile went to the mouse but the data files could not be written in " +
-                       DataFolder(folder).string());
-    }
-    if (!options.trace) {
-        std::cout << "applied profile " << index << " (" << NameToUtf8(set->profiles[index]->name)
-                  << ")\n";
-    }
+    ApplyStoredProfile(ctx, options.profile, options.device, options.trace, options.noWait);
 }
 
 const char* StatusWord(int status) {
@@ -208,6 +135,83 @@ void RunStatusCommand(const CtlContext& ctx, const StatusOptions& options) {
 }
 
 }  // namespace
+
+void ApplyStoredProfile(const CtlContext& ctx, const std::string& profile,
+                        const std::string& backend, bool trace, bool noWait) {
+    const std::filesystem::path folder = ctx.DataRoot();
+    const AppConfig config = ctx.LoadConfig();
+    const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
+    const std::size_t index = profile.empty() ? set->currentProfile : FindProfile(*set, profile);
+
+    ChooseBackend(backend);
+    DeviceContext device;
+    BindOrFail(device);
+    if (!OpenMouse(device, config)) {
+        // The library's reason, with the ids in front unless it names them.
+        const std::string ids = Hex4(config.vid) + ":" + Hex4(config.pid);
+        const std::string why = LastError(device.library);
+        if (why.empty()) {
+            throw CtlError("no mouse " + ids + " is connected");
+        }
+        throw CtlError(why.find(ids) != std::string::npos ? why : "no mouse " + ids + ": " + why);
+    }
+    device.deviceState = kDeviceOpen;
+    device.deviceReady = 1;
+
+    // The apply as the program runs it: a snapshot handed to the worker. The
+    // applied profile becomes the one in force.
+    ApplyRequest request;
+    request.snapshot = TakeSnapshot(*set);
+    request.snapshot.index.currentProfile = static_cast<std::uint32_t>(index);
+    request.config = config;
+    request.programFolder = folder;
+
+    const TraceSink print = [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    if (trace) {
+        device.library = TraceDeviceLibrary(device.library, print);
+    }
+    sys::RealClock realClock;
+    sys::VirtualClock virtualClock;
+    sys::Clock& base = noWait ? static_cast<sys::Clock&>(virtualClock) : realClock;
+    TracingClock tracingClock(base, print);
+    std::optional<sys::ScopedClock> scoped;
+    if (trace) {
+        scoped.emplace(tracingClock);
+    } else {
+        scoped.emplace(base);
+    }
+
+    sys::MessageQueue& queue = sys::ThisThreadQueue();
+    const sys::WindowHandle window = sys::RegisterWindowHandle(queue);
+    ApplyWorker worker(device, window);
+    worker.SetAppliedProfile(set->appliedProfile);
+    worker.Start();
+    tracingClock.TraceOnly(worker.NativeThreadId());
+    worker.RequestApply(std::move(request));
+    sys::Message message;
+    std::intptr_t outcome = 0;
+    while (queue.Get(message)) {
+        if (message.message == kApplyDoneMessage) {
+            outcome = message.lParam;
+            break;
+        }
+    }
+    worker.Stop();
+    sys::UnregisterWindowHandle(window);
+    CloseMouse(device);
+    std::fflush(stdout);
+    if ((outcome & kApplyDoneSaved) == 0) {
+        throw CtlError("the profile went to the mouse but the data files could not be written in " +
+                       DataFolder(folder).string());
+    }
+    if (!trace) {
+        std::cout << "applied profile " << index << " (" << NameToUtf8(set->profiles[index]->name)
+                  << ")\n";
+    }
+}
 
 void RegisterDeviceCommands(CLI::App& app, CtlContext& ctx) {
     auto applyOptions = std::make_shared<ApplyOptions>();

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     RegisterProfileCommands(app, ctx);
     RegisterDeviceCommands(app, ctx);
     RegisterSimCommands(app);
+    RegisterProgramCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -58,6 +58,7 @@ SdlBackend::SdlBackend(Present present) : present_(present), wake_(std::make_sha
 
 bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     identity_ = options.identity;
+    rawInput_ = options.rawInput;
     if (!options.uiDumpFile.empty())
         uiDump_ = std::make_unique<CUiDump>(options.uiDumpFile);
     // A configurator neither keeps the screen awake nor takes over Ctrl+C.
@@ -383,7 +384,53 @@ void SdlBackend::ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint
     }
 }
 
+void SdlBackend::ReportRawInput(const SDL_Event& event) const {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            rawInput_({RawInput::Kind::kKey, static_cast<int>(event.key.keysym.scancode),
+                       event.type == SDL_KEYUP});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = 0;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT:
+                    button = 1;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    button = 2;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    button = 3;
+                    break;
+                case SDL_BUTTON_X1:
+                    button = 4;
+                    break;
+                case SDL_BUTTON_X2:
+                    button = 5;
+                    break;
+                default:
+                    return;
+            }
+            rawInput_({RawInput::Kind::kButton, button, event.type == SDL_MOUSEBUTTONUP});
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const int notches =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (notches != 0)
+                rawInput_({RawInput::Kind::kWheel, notches, false});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void SdlBackend::HandleEvent(const SDL_Event& event) {
+    if (rawInput_)
+        ReportRawInput(event);
     const std::uint16_t mods = KeyStateOf(SDL_GetModState());
     switch (event.type) {
         case SDL_WINDOWEVENT:

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,18 @@ enum class Present {
 };
 
 // What the program tells the backend about itself; all optional.
+// A key, button or wheel turn the user made in one of our windows, as SDL
+// reports it, for whoever captures input through our own windows.
+struct RawInput {
+    enum class Kind { kKey, kButton, kWheel };
+    Kind kind = Kind::kKey;
+    // kKey: the HID keyboard usage (SDL's scancode); kButton: 1 left,
+    // 2 right, 3 middle, 4 back, 5 forward; kWheel: notches, positive away
+    // from the user.
+    int code = 0;
+    bool up = false;  // kKey, kButton: released
+};
+
 struct SdlBackendOptions {
     // The window system's name for every window (WM_CLASS, app id).
     WindowIdentity identity;
@@ -50,6 +63,9 @@ struct SdlBackendOptions {
     std::filesystem::path uiDumpFile;
     // How windows reach the screen.
     Present present = Present::kAuto;
+    // Told every key, button and wheel turn of our windows before the
+    // windows see it, auto-repeat included; empty: nobody is told.
+    std::function<void(const RawInput&)> rawInput;
 };
 
 class SdlBackend final : public IWindowBackend {
@@ -107,6 +123,8 @@ class SdlBackend final : public IWindowBackend {
     SdlWindow* InputTarget(SdlWindow* window) const;
     bool HasPendingEvents() const;
     void HandleEvent(const SDL_Event& event);
+    // Passes what the user pressed on to rawInput_.
+    void ReportRawInput(const SDL_Event& event) const;
     void HandleWindowEvent(const SDL_WindowEvent& event);
     // A left button release ends the press of every window that holds one.
     void ReleaseLeftButton(const SDL_MouseButtonEvent& button, std::uint16_t mods);
@@ -131,6 +149,7 @@ class SdlBackend final : public IWindowBackend {
     bool focusLost_ = false;
     WindowIdentity identity_;
     std::unique_ptr<CUiDump> uiDump_;
+    std::function<void(const RawInput&)> rawInput_;
 };
 
 }  // namespace quillon::skin::sdl

@@ -84,7 +84,8 @@ TEST(SimRequests, TheStateTravelsWhole) {
     const std::string hex = reply.substr(3);
     std::string badDigit = hex;
     badDigit[10] = 'g';
-    const std::string upper = "A" + hex.substr(1);
+    std::string upper = hex;
+    upper[0] = 'A';
     for (const std::string& bad : {hex.substr(2), hex + "00", badDigit, upper, std::string()}) {
         PelmontSimState untouched{};
         untouched.buttonSet = 42;

@@ -19,6 +19,35 @@ TEST(VirtualClock, SleepAdvancesAtOnceAndIsCounted) {
     EXPECT_EQ(clock.Now(), 127);
 }
 
+TEST(VirtualClock, MicrosecondsMoveWithTheMillisecondsAndNeverBack) {
+    VirtualClock clock(100);
+    EXPECT_EQ(clock.NowMicros(), 100'000);
+    clock.AdvanceMicros(1'499);
+    EXPECT_EQ(clock.Now(), 101);
+    EXPECT_EQ(clock.NowMicros(), 101'499);
+    clock.AdvanceMicros(501);
+    EXPECT_EQ(clock.NowMicros(), 102'000);
+    clock.Advance(3);
+    clock.AdvanceMicros(250);
+    EXPECT_EQ(clock.NowMicros(), 105'250);
+    clock.AdvanceTo(105);  // not later: nothing moves
+    EXPECT_EQ(clock.NowMicros(), 105'250);
+    clock.AdvanceTo(106);
+    EXPECT_EQ(clock.NowMicros(), 106'000);
+    clock.AdvanceMicros(-40);
+    EXPECT_EQ(clock.NowMicros(), 106'000);
+}
+
+TEST(RealClock, MicrosecondsAgreeWithMilliseconds) {
+    RealClock clock;
+    const Micros before = clock.NowMicros();
+    const Millis ms = clock.Now();
+    const Micros after = clock.NowMicros();
+    EXPECT_LE(before, after);
+    EXPECT_LE(before / 1000, ms);
+    EXPECT_LE(ms, after / 1000);
+}
+
 TEST(VirtualClock, DeadlineWaitJumpsToDeadlineWhenNothingIsReady) {
     VirtualClock clock;
     std::mutex m;

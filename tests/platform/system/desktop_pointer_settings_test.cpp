@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -344,6 +345,21 @@ fs::path ToolFolder() {
     return folder;
 }
 
+// What each backend says it sets on the desktop: what its calls above reach.
+PointerCapabilities CapabilitiesOf(PointerBackend backend) {
+    switch (backend) {
+        case PointerBackend::Gnome:  // no lines per notch
+            return {true, true, true, false, false};
+        case PointerBackend::Kde:  // no page per notch
+            return {true, true, true, true, false};
+        case PointerBackend::X11:  // no server-wide double-click or wheel setting
+            return {false, true, true, false, false};
+        case PointerBackend::Recording:  // changes nothing on the desktop
+            return kNoPointerCapabilities;
+    }
+    return kAllPointerCapabilities;
+}
+
 TEST(DesktopPointerSettings, TheFactoryPicksTheDesktopsOwnSettingsElseX11ElseRecording) {
     const fs::path tools = ToolFolder();
     const std::string gnome = (tools / "gnome").string();
@@ -384,6 +400,7 @@ TEST(DesktopPointerSettings, TheFactoryPicksTheDesktopsOwnSettingsElseX11ElseRec
         ASSERT_NE(chosen.settings, nullptr) << what;
         EXPECT_EQ(chosen.backend, c.backend) << what;
         EXPECT_FALSE(reports.lines.empty()) << what;  // the choice is always said
+        EXPECT_EQ(chosen.settings->Capabilities(), CapabilitiesOf(c.backend)) << what;
         if (c.backend == PointerBackend::Gnome || c.backend == PointerBackend::Kde) {
             chosen.settings->SetMouseSpeed(10);
             ASSERT_FALSE(runner.Commands().empty()) << what;
@@ -413,6 +430,47 @@ TEST(DesktopPointerSettings, TheFactoryPicksTheDesktopsOwnSettingsElseX11ElseRec
     EXPECT_EQ(commands[2][4], "Mouse");
     EXPECT_EQ(commands[3], (std::vector<std::string>{common + "/kcminit", "kcm_mouse"}));
     fs::remove_all(tools);
+}
+
+// A backend says it takes a setting exactly when setting it reaches the
+// desktop (a command or a server call) instead of a "skipped" report.
+TEST(DesktopPointerSettings, EachBackendTakesWhatItSaysItTakes) {
+    using Setter = std::function<void(PointerSettings&)>;
+    const std::pair<bool PointerCapabilities::*, Setter> settings[] = {
+        {&PointerCapabilities::doubleClickTime,
+         [](PointerSettings& p) { p.SetDoubleClickTime(400); }},
+        {&PointerCapabilities::acceleration,
+         [](PointerSettings& p) { p.SetMouseAcceleration(kAccelerationOn); }},
+        {&PointerCapabilities::speed, [](PointerSettings& p) { p.SetMouseSpeed(14); }},
+        {&PointerCapabilities::wheelLines, [](PointerSettings& p) { p.SetWheelScrollLines(5); }},
+        {&PointerCapabilities::wheelPage,
+         [](PointerSettings& p) { p.SetWheelScrollLines(kWheelScrollPage); }},
+    };
+    RecordingRunner runner;
+    Reports reports;
+    GnomePointerSettings gnome(runner, "/usr/bin/gsettings", reports.Sink());
+    KdePointerSettings kde(runner,
+                           {"/usr/bin/kwriteconfig5", "/usr/bin/dbus-send", "/usr/bin/kcminit"},
+                           KdePointerSettings::Session::Wayland, reports.Sink());
+    auto server = std::make_unique<FakeX11Server>();
+    FakeX11Server& x = *server;
+    x.pointers = {{11, "Quillon Mouse", true, true, false}};
+    X11PointerSettings x11(std::move(server), reports.Sink());
+
+    const std::pair<const char*, PointerSettings*> backends[] = {
+        {"gnome", &gnome}, {"kde", &kde}, {"x11", &x11}};
+    for (const auto& [name, backend] : backends) {
+        const PointerCapabilities capabilities = backend->Capabilities();
+        for (const auto& [capability, set] : settings) {
+            runner.Clear();
+            x.calls.clear();
+            reports.lines.clear();
+            set(*backend);
+            const bool reached = !runner.Commands().empty() || !x.calls.empty();
+            EXPECT_EQ(reached, capabilities.*capability) << name;
+            EXPECT_EQ(reports.Any("skipped"), !(capabilities.*capability)) << name;
+        }
+    }
 }
 
 TEST(DesktopPointerSettings, EnvironmentValuesArePickedOutOfEntries) {

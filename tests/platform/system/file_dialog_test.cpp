@@ -256,7 +256,11 @@ void ReadFilter(DBusMessageIter* spec, std::string& out) {
         dbus_message_iter_get_basic(&pattern, &kind);
         dbus_message_iter_next(&pattern);
         dbus_message_iter_get_basic(&pattern, &glob);
-        out += (first ? "" : ",") + std::to_string(kind) + "," + glob;
+        if (!first)
+            out += ',';
+        out += std::to_string(kind);
+        out += ',';
+        out += glob;
         first = false;
     }
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -239,6 +240,139 @@ TEST(SingleInstance, MalformedAndSilentClientsNeitherPostNorBlockTheListener) {
     for (std::size_t i = 4; i < silent.size(); ++i) {
         EXPECT_EQ(AnswerUntilClosed(silent[i]), "");
     }
+    EXPECT_TRUE(Drain(queue).empty());
+    UnregisterWindowHandle(window);
+    fs::remove_all(folder);
+}
+
+TEST(SingleInstance, OnlyExactCommandRequestsAreTaken) {
+    struct Case {
+        std::string line;
+        const char* verb;  // null: refused
+        std::string argument;
+    };
+    const std::string longest(kMaxCommandArgument, 'a');
+    const Case cases[] = {
+        {"quillon show", "show", ""},
+        {"quillon rules", "rules", ""},
+        {"quillon use Game", "use", "Game"},
+        {"quillon use 2", "use", "2"},
+        {"quillon use My Profile 2", "use", "My Profile 2"},
+        {"quillon use Prófil", "use", "Prófil"},
+        {"quillon use " + longest, "use", longest},
+        {"quillon import /home/u/a b.pbin", "import", "/home/u/a b.pbin"},
+        {"quillon use", nullptr, ""},
+        {"quillon use ", nullptr, ""},
+        {"quillon use " + longest + "a", nullptr, ""},
+        {"quillon use a\tb", nullptr, ""},
+        {"quillon use a\rb", nullptr, ""},
+        {"quillon use \xff\xfe", nullptr, ""},
+        {std::string("quillon use a\0b", 15), nullptr, ""},
+        {"quillon import a.pbin", nullptr, ""},  // only absolute paths
+        {"quillon show now", nullptr, ""},
+        {"quillon rules x", nullptr, ""},
+        {"quillon Use Game", nullptr, ""},
+        {"quillon  use Game", nullptr, ""},
+        {"quillon delete Game", nullptr, ""},
+        {"quillonuse Game", nullptr, ""},
+        {"", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<InstanceCommand> command = ParseInstanceRequest(c.line);
+        if (c.verb == nullptr) {
+            EXPECT_FALSE(command) << c.line.substr(0, 40);
+            continue;
+        }
+        ASSERT_TRUE(command) << c.line.substr(0, 40);
+        EXPECT_EQ(command->verb, c.verb);
+        EXPECT_EQ(command->argument, c.argument);
+    }
+}
+
+TEST(SingleInstance, TheCommandLineGetsTheAnswerOfTheUiThread) {
+    const fs::path folder = InstanceFolder("commands");
+    constexpr std::uint32_t kCommandMessage = 1041;
+    // No program: the command line does the work itself.
+    EXPECT_EQ(SendInstanceRequest(folder, "use", "Game", 0).status,
+              InstanceReply::Status::kNotRunning);
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    SingleInstance first(folder);
+    ASSERT_EQ(first.GetRole(), Role::First);
+    // Holding the lock but not listening yet: still starting.
+    const InstanceReply starting = SendInstanceRequest(folder, "use", "Game", 0);
+    EXPECT_EQ(starting.status, InstanceReply::Status::kFailed);
+    EXPECT_NE(starting.error.find("starting"), std::string::npos) << starting.error;
+    ASSERT_TRUE(first.Listen(window, kShowMessage, kCommandMessage));
+
+    InstanceReply reply;
+    std::thread client(
+        [&] { reply = SendInstanceRequest(folder, "use", "My Game", kAnswerTimeoutMs); });
+    ASSERT_TRUE(queue.WaitForMessage(GetClock().Now() + kAnswerTimeoutMs));
+    const std::vector<Message> posted = Drain(queue);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, kCommandMessage);
+    const std::vector<InstanceCommand> commands = first.TakeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].verb, "use");
+    EXPECT_EQ(commands[0].argument, "My Game");
+    EXPECT_TRUE(first.TakeCommands().empty());
+    first.Answer(commands[0].id, true, "1 My\nGame");  // one line, always
+    client.join();
+    EXPECT_EQ(reply.status, InstanceReply::Status::kAnswered) << reply.error;
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.text, "1 My Game");
+
+    // A refusal, and a client that leaves before its answer.
+    std::thread refused(
+        [&] { reply = SendInstanceRequest(folder, "use", "None", kAnswerTimeoutMs); });
+    ASSERT_TRUE(queue.WaitForMessage(GetClock().Now() + kAnswerTimeoutMs));
+    const int gone = Connect(folder);
+    ASSERT_EQ(::send(gone, "quillon rules\n", 14, MSG_NOSIGNAL), 14);
+    std::vector<InstanceCommand> waiting;
+    while (waiting.size() < 2 && queue.WaitForMessage(GetClock().Now() + kAnswerTimeoutMs)) {
+        Drain(queue);
+        for (InstanceCommand& c : first.TakeCommands())
+            waiting.push_back(std::move(c));
+    }
+    ASSERT_EQ(waiting.size(), 2u);
+    ::close(gone);
+    for (const InstanceCommand& c : waiting)
+        first.Answer(c.id, c.verb == "rules", c.verb == "use" ? "no profile 'None'" : "");
+    refused.join();
+    EXPECT_EQ(reply.status, InstanceReply::Status::kAnswered);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "no profile 'None'");
+
+    // Requests no one sends: closed unanswered, nothing queued.
+    for (const std::string& request :
+         {std::string("quillon use Game\nquillon use X\n"),
+          std::string("quillon import relative.pbin\n"), std::string("quillon use \x01\n")}) {
+        const int fd = Connect(folder);
+        (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(AnswerUntilClosed(fd), "") << request;
+    }
+    EXPECT_TRUE(Drain(queue).empty());
+    EXPECT_TRUE(first.TakeCommands().empty());
+
+    // A window that is gone refuses at once.
+    UnregisterWindowHandle(window);
+    reply = SendInstanceRequest(folder, "use", "Game", kAnswerTimeoutMs);
+    EXPECT_EQ(reply.status, InstanceReply::Status::kAnswered);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(first.TakeCommands().empty());
+    fs::remove_all(folder);
+}
+
+TEST(SingleInstance, AProgramThatTakesNoCommandsRefusesThem) {
+    const fs::path folder = InstanceFolder("nocommands");
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    SingleInstance first(folder);
+    ASSERT_TRUE(first.Listen(window, kShowMessage));
+    const int fd = Connect(folder);
+    ASSERT_EQ(::send(fd, "quillon use 1\n", 14, MSG_NOSIGNAL), 14);
+    EXPECT_EQ(AnswerUntilClosed(fd), "no\n");
     EXPECT_TRUE(Drain(queue).empty());
     UnregisterWindowHandle(window);
     fs::remove_all(folder);

@@ -427,5 +427,104 @@ TEST_F(CtlTest, BadArgumentsAndUnreadableFilesExitTwoWithOneLine) {
     EXPECT_NE(help.out.find("default-profile"), std::string::npos);
 }
 
+// ---- use, rule, import, export with no program running ----------------------------
+
+class CtlProgramTest : public CtlTest {
+  protected:
+    void SetUp() override {
+        CtlTest::SetUp();
+        std::string pattern = "/tmp/quillonctl-run-XXXXXX";  // short enough for a socket
+        run_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override {
+        fs::remove_all(run_);
+        CtlTest::TearDown();
+    }
+    // No running program is reachable from the test: a runtime folder of its own.
+    RunResult Ctl(const std::vector<std::string>& args) const {
+        return Run(
+            args, true, {},
+            {"XDG_RUNTIME_DIR=" + run_.string(),
+             "PELMONT_SIM_STATE=" + (dir_ / "sim-mouse.bin").string(), "PELMONT_SIM_PRESENT=1"});
+    }
+
+    fs::path run_;
+};
+
+TEST_F(CtlProgramTest, ImportNamesAsTheWindowDoesAndExportWritesOneRecord) {
+    WriteProfiles({"Alpha", "Beta"}, 1);
+    const fs::path file = dir_ / "beta.pbin";
+    RunResult r = Ctl({"export", "Beta", file.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "exported profile 1 (Beta) to " + file.string() + "\n");
+    EXPECT_EQ(fs::file_size(file), sizeof(ProfileData));
+    // An existing file is replaced only when asked to.
+    r = Ctl({"export", "0", file.string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    ASSERT_EQ(Ctl({"export", "0", file.string(), "--force"}).exitCode, 0);
+
+    // The file holds Alpha now: imported twice, it gets Alpha_1 and Alpha_2.
+    EXPECT_EQ(Ctl({"import", file.string()}).out, "imported as profile 2 (Alpha_1)\n");
+    EXPECT_EQ(Ctl({"import", file.string()}).out, "imported as profile 3 (Alpha_2)\n");
+    const json listed = RunJson({"profiles", "--json"});
+    EXPECT_EQ(listed["current"], 1) << "an import changes nothing in force";
+    EXPECT_EQ(listed["profiles"].size(), 4u);
+    EXPECT_EQ(listed["profiles"][3]["name"], "Alpha_2");
+
+    WriteFile("short.pbin", "too short");
+    r = Ctl({"import", (dir_ / "short.pbin").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 4u);
+    EXPECT_EQ(Ctl({"export", "Gamma", (dir_ / "g.pbin").string()}).exitCode, 2);
+}
+
+TEST_F(CtlProgramTest, RulesNameStoredProfilesAndOneRulePerApplication) {
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    RunResult r = Ctl({"rule", "add", "xmessage", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "rule: xmessage -> Beta\n");
+    EXPECT_EQ(Ctl({"rule", "add", "Steam_App_730", "alpha"}).out, "rule: Steam_App_730 -> Alpha\n");
+    EXPECT_EQ(Ctl({"rule", "add", "XMESSAGE", "Alpha"}).exitCode, 0);  // the same application
+    json rules = json::parse(Ctl({"rule", "list", "--json"}).out);
+    EXPECT_EQ(rules, json::parse(R"({"automatic": true, "notify": true, "rules": [
+                                      {"app": "xmessage", "profile": "Alpha"},
+                                      {"app": "Steam_App_730", "profile": "Alpha"}]})"));
+    EXPECT_EQ(Ctl({"rule", "list"}).out,
+              "automatic switching: on, notifications: on\nxmessage -> Alpha\n"
+              "Steam_App_730 -> Alpha\n");
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Bad bad[] = {{{"rule", "add", "cs2", "Gamma"}, "no profile"},
+                       {{"rule", "add", " ", "0"}, "not an application name"},
+                       {{"rule", "remove", "cs2"}, "no rule"},
+                       {{"rule", "add", "cs2"}, "profile"},
+                       {{"rule"}, "subcommand"}};
+    for (const Bad& b : bad) {
+        r = Ctl(b.args);
+        EXPECT_EQ(r.exitCode, 2) << b.says;
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Ctl({"rule", "remove", "steam_app_730"}).exitCode, 0);
+    rules = json::parse(Ctl({"rule", "list", "--json"}).out);
+    EXPECT_EQ(rules["rules"].size(), 1u);
+    EXPECT_EQ(fs::exists(dir_ / "Data" / "rules.json"), true);
+}
+
+TEST_F(CtlProgramTest, UseWithNoProgramRunningAppliesTheProfileAndStoresItAsCurrent) {
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    RunResult r = Ctl({"use", "beta", "--device", "sim"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "applied profile 1 (Beta)\n");
+    EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 1);
+    r = Ctl({"use", "Gamma", "--device", "sim"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("no profile 'Gamma'"), std::string::npos) << r.err;
+    EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 1);
+}
+
 }  // namespace
 }  // namespace quillon

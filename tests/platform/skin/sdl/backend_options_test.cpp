@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/resource_manager.h"
@@ -144,6 +145,67 @@ TEST(SdlBackendOptions, WindowsCarryTheProgramsClassUnderX11) {
     DrainQueue();
     SetBackend(nullptr);
     backend.reset();
+}
+
+TEST(SdlBackendOptions, WhatTheUserPressesIsPassedOnAsIs) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    std::vector<std::vector<int>> seen;  // kind, code, up
+    SdlBackendOptions options;
+    options.rawInput = [&seen](const RawInput& in) {
+        seen.push_back({static_cast<int>(in.kind), in.code, in.up ? 1 : 0});
+    };
+    std::string error;
+    auto backend = SdlBackend::Create(options, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    push(key);
+    key.key.repeat = 1;
+    push(key);
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    key.key.keysym.scancode = SDL_SCANCODE_RCTRL;
+    push(key);
+    const Uint8 buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE,
+                             SDL_BUTTON_X1,   SDL_BUTTON_X2,    6};
+    for (Uint8 b : buttons) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = b;
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+    }
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    push(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    push(wheel);
+    wheel.wheel.y = 0;
+    wheel.wheel.x = 3;
+    push(wheel);
+    backend->DispatchEvents();
+    const int k = static_cast<int>(RawInput::Kind::kKey);
+    const int b = static_cast<int>(RawInput::Kind::kButton);
+    const int w = static_cast<int>(RawInput::Kind::kWheel);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{k, 4, 0},
+                                                   {k, 4, 0},
+                                                   {k, 228, 1},
+                                                   {b, 1, 0},
+                                                   {b, 1, 1},
+                                                   {b, 2, 0},
+                                                   {b, 2, 1},
+                                                   {b, 3, 0},
+                                                   {b, 3, 1},
+                                                   {b, 4, 0},
+                                                   {b, 4, 1},
+                                                   {b, 5, 0},
+                                                   {b, 5, 1},
+                                                   {w, 2, 0},
+                                                   {w, -2, 0}}));
 }
 
 }  // namespace

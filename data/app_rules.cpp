@@ -1,0 +1,162 @@
+#include "data/app_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "data/data_files.h"
+#include "data/names.h"
+
+namespace quillon {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool EqualIgnoreCase(std::string_view a, std::string_view b) {
+    return NamesEqualIgnoreCase(Utf8ToUtf16(a), Utf8ToUtf16(b));
+}
+
+bool ValidUtf8(std::string_view text) {
+    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
+
+}  // namespace
+
+std::string CleanAppName(std::string_view name) {
+    while (!name.empty() && IsBlank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && IsBlank(name.back()))
+        name.remove_suffix(1);
+    if (name.empty() || name.size() > kMaxAppNameBytes || !ValidUtf8(name))
+        return {};
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    return control ? std::string() : std::string(name);
+}
+
+bool AppNameMatches(std::string_view name, const sys::FocusedApp& app) {
+    if (name.empty())
+        return false;
+    for (const std::string* field : {&app.instance, &app.wmClass, &app.appId, &app.executable}) {
+        if (!field->empty() && EqualIgnoreCase(name, *field))
+            return true;
+    }
+    return false;
+}
+
+const AppRule* FindRuleFor(const AppRules& rules, const sys::FocusedApp& app) {
+    for (const AppRule& rule : rules.rules) {
+        if (AppNameMatches(rule.app, app))
+            return &rule;
+    }
+    return nullptr;
+}
+
+const AppRule* FindRule(const AppRules& rules, std::string_view app) {
+    for (const AppRule& rule : rules.rules) {
+        if (EqualIgnoreCase(rule.app, app))
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool SetRule(AppRules& rules, std::string_view app, std::string_view profile) {
+    const std::string name = CleanAppName(app);
+    if (name.empty() || profile.empty())
+        return false;
+    for (AppRule& rule : rules.rules) {
+        if (EqualIgnoreCase(rule.app, name)) {
+            rule.profile = std::string(profile);
+            return true;
+        }
+    }
+    rules.rules.push_back({name, std::string(profile)});
+    return true;
+}
+
+bool RemoveRule(AppRules& rules, std::string_view app) {
+    const std::string name = CleanAppName(app);
+    return std::erase_if(rules.rules,
+                         [&](const AppRule& rule) { return EqualIgnoreCase(rule.app, name); }) > 0;
+}
+
+std::size_t RenameProfileInRules(AppRules& rules, std::u16string_view oldName,
+                                 std::u16string_view newName) {
+    std::size_t renamed = 0;
+    for (AppRule& rule : rules.rules) {
+        if (NamesEqualIgnoreCase(Utf8ToUtf16(rule.profile), oldName)) {
+            rule.profile = Utf16ToUtf8(newName);
+            ++renamed;
+        }
+    }
+    return renamed;
+}
+
+std::size_t DropProfileFromRules(AppRules& rules, std::u16string_view name) {
+    return std::erase_if(rules.rules, [&](const AppRule& rule) {
+        return NamesEqualIgnoreCase(Utf8ToUtf16(rule.profile), name);
+    });
+}
+
+std::string RulesToJson(const AppRules& rules) {
+    Json list = Json::array();
+    for (const AppRule& rule : rules.rules)
+        list.push_back({{"app", rule.app}, {"profile", rule.profile}});
+    const Json out = {{"automatic", rules.automatic}, {"notify", rules.notify}, {"rules", list}};
+    return out.dump(2) + "\n";
+}
+
+AppRules ParseRules(std::string_view json) {
+    AppRules rules;
+    const Json in = Json::parse(json, nullptr, false);
+    if (!in.is_object())
+        return rules;
+    if (auto it = in.find("automatic"); it != in.end() && it->is_boolean())
+        rules.automatic = it->get<bool>();
+    if (auto it = in.find("notify"); it != in.end() && it->is_boolean())
+        rules.notify = it->get<bool>();
+    const auto list = in.find("rules");
+    if (list == in.end() || !list->is_array())
+        return rules;
+    for (const Json& entry : *list) {
+        if (!entry.is_object())
+            continue;
+        const auto app = entry.find("app");
+        const auto profile = entry.find("profile");
+        if (app == entry.end() || profile == entry.end() || !app->is_string() ||
+            !profile->is_string())
+            continue;
+        const std::string name = CleanAppName(app->get<std::string>());
+        std::string target = profile->get<std::string>();
+        if (name.empty() || target.empty() || !ValidUtf8(target) ||
+            FindRule(rules, name) != nullptr)
+            continue;
+        rules.rules.push_back({name, std::move(target)});
+    }
+    return rules;
+}
+
+std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot) {
+    return DataFolder(dataRoot) / kRulesFileName;
+}
+
+AppRules LoadRules(const std::filesystem::path& dataRoot) {
+    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(RulesFilePath(dataRoot));
+    if (!bytes)
+        return {};
+    return ParseRules(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot) {
+    const std::string text = RulesToJson(rules);
+    return WriteFileAtomically(RulesFilePath(dataRoot), std::as_bytes(std::span(text)));
+}
+
+}  // namespace quillon
