@@ -146,12 +146,24 @@ std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot) {
     return DataFolder(dataRoot) / kRulesFileName;
 }
 
-AppRules LoadRules(const std::filesystem::path& dataRoot) {
-    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(RulesFilePath(dataRoot));
-    if (!bytes)
+AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
+    const std::filesystem::path file = RulesFilePath(dataRoot);
+    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
+    if (!bytes) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+            SetAsideUnreadable(file, mode);
         return {};
-    return ParseRules(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // Rules are read leniently, but a file that is no rules object at all
+    // (cut short, edited by hand) would lose everything at the next save.
+    if (text.find_first_not_of(" \t\r\n") != std::string_view::npos &&
+        !Json::parse(text, nullptr, false).is_object()) {
+        SetAsideUnreadable(file, mode);
+        return {};
+    }
+    return ParseRules(text);
 }
 
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot) {

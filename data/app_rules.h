@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/data_files.h"
 #include "platform/system/focus_watch.h"
 
 namespace quillon {
@@ -65,8 +66,10 @@ std::string RulesToJson(const AppRules& rules);
 AppRules ParseRules(std::string_view json);
 
 std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot);
-// Missing file: the defaults, no rules.
-AppRules LoadRules(const std::filesystem::path& dataRoot);
+// Missing file: the defaults, no rules. A file that is there but cannot be
+// read, or holds no rules object at all, is set aside as rules.json.unreadable
+// (never written over) and the defaults stand; kReadOnly leaves it in place.
+AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode = LoadMode::kCreateMissing);
 // Written atomically; false (the old file intact) when it cannot be.
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot);
 

@@ -263,19 +263,41 @@ std::filesystem::path DataFolder(const std::filesystem::path& programFolder) {
 
 // ---- raw files ----------------------------------------------------------------
 
+namespace {
+
+// A data file larger than the machine's memory cannot be held; it counts as
+// unreadable rather than ending the program.
+std::uint64_t MemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return UINT64_MAX;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+}  // namespace
+
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > MemoryBytes()) {
         ::close(fd);
         return std::nullopt;
     }
     // Read straight into a buffer of the file's size; a file that grew since
     // is read on to its end.
-    std::vector<std::byte> bytes(static_cast<std::size_t>(st.st_size));
+    std::vector<std::byte> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
@@ -365,17 +387,6 @@ ssize_t ReadFully(int fd, void* out, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-// A data file larger than the machine's memory cannot be held; it counts as
-// unreadable rather than ending the program.
-std::uint64_t MemoryBytes() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return UINT64_MAX;
-    }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
-
 // Opens a data file for reading and gives its size; -1 when it is missing
 // (`read` kMissing) or is no regular file that fits in memory (kUnreadable).
 int OpenDataFile(const std::filesystem::path& path, std::uint64_t& size, FileRead& read) {
@@ -452,9 +463,20 @@ FileRead ReadIndexFile(const std::filesystem::path& path, IndexRecord& record) {
     return FileRead::kRead;
 }
 
-// A data file that could not be read whole is never written over: it is
-// renamed "<name>.unreadable" (".unreadable.1", ... when taken), and the
-// program goes on as if it were missing. Read-only loads leave it in place.
+// Temporary files of `path` that a crash left behind, beside it and beside
+// the file its links lead to. The file's lock keeps this process's own
+// writes whole.
+void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
+    FileEntry& entry = EntryOf<FileEntry>(path);
+    std::lock_guard lock(entry.mutex);
+    RemoveTempFilesOf(path);
+    if (const auto target = WriteTarget(path); target && *target != path) {
+        RemoveTempFilesOf(*target);
+    }
+}
+
+}  // namespace
+
 void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
     if (mode == LoadMode::kReadOnly) {
         sys::DebugTrace("%s cannot be read; defaults are used\n", file.c_str());
@@ -487,20 +509,6 @@ void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
     }
     sys::DebugTrace("%s cannot be read nor set aside: %s\n", file.c_str(), std::strerror(errno));
 }
-
-// Temporary files of `path` that a crash left behind, beside it and beside
-// the file its links lead to. The file's lock keeps this process's own
-// writes whole.
-void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
-    FileEntry& entry = EntryOf<FileEntry>(path);
-    std::lock_guard lock(entry.mutex);
-    RemoveTempFilesOf(path);
-    if (const auto target = WriteTarget(path); target && *target != path) {
-        RemoveTempFilesOf(*target);
-    }
-}
-
-}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
     FileEntry& entry = EntryOf<FileEntry>(path);

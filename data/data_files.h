@@ -187,8 +187,14 @@ bool RemoveGunFolder(GunList& list, std::u16string_view name,
 
 // ---- raw file access (also used by the export files) ------------------------
 
-// The whole file; none when it cannot be opened or read.
+// The whole file; none when it cannot be opened or read, is no regular file
+// or is larger than the machine's memory.
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& path);
+// A data file that is there but cannot be read whole: renamed
+// "<name>.unreadable" (".unreadable.1", ... when that is taken), so that no
+// later write replaces what it holds. kReadOnly leaves it in place and only
+// says so in the debug output.
+void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode);
 // Writes `bytes` to a temporary file beside `path` (beside the file its
 // symbolic links lead to, if it is one), flushes it and renames it over that
 // file, then syncs the folder; missing folders are created and synced into

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "data/app_rules.h"
 #include "data/data_files.h"
 #include "data/profile_defaults.h"
 #include "tests/data/test_folder.h"
@@ -147,6 +148,44 @@ TEST(UnreadableDataFiles, AReadOnlyLoadLeavesThemAloneAndSaysSo) {
         LoadProfileSet(set, 3335, kText, folder.path(), LoadMode::kReadOnly);
         EXPECT_FALSE(set.unreadableFile);
     }
+}
+
+TEST(UnreadableDataFiles, ARulesFileThatHoldsNoRulesIsSetAsideNotWrittenOver) {
+    std::vector<Damage> damages = Damages();
+    for (const char* text :
+         {"{\"automatic\": false, \"rules\": [{\"app\": \"cs2\",", "not json", "[1, 2]"}) {
+        damages.push_back({text, [text](const fs::path& p) { std::ofstream(p) << text; },
+                           [text](const fs::path& p) {
+                               std::ifstream in(p);
+                               const std::string kept((std::istreambuf_iterator<char>(in)),
+                                                      std::istreambuf_iterator<char>());
+                               EXPECT_EQ(kept, text);
+                           }});
+    }
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        TestFolder folder;
+        const fs::path path = RulesFilePath(folder.path());
+        fs::create_directories(path.parent_path());
+        damage.make(path);
+        // A listing leaves it; a start sets it aside; saves write a new file.
+        EXPECT_EQ(LoadRules(folder.path(), LoadMode::kReadOnly), AppRules{});
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".unreadable")));
+        EXPECT_EQ(LoadRules(folder.path()), AppRules{});
+        const fs::path aside = path.string() + ".unreadable";
+        ASSERT_TRUE(fs::exists(fs::symlink_status(aside)));
+        AppRules rules;
+        ASSERT_TRUE(SetRule(rules, "blender", "Work"));
+        ASSERT_TRUE(SaveRules(rules, folder.path()));
+        EXPECT_EQ(LoadRules(folder.path()), rules);
+        damage.check(aside);
+    }
+    // An empty file has nothing to keep.
+    TestFolder folder;
+    fs::create_directories(DataFolder(folder.path()));
+    std::ofstream(RulesFilePath(folder.path())).close();
+    EXPECT_EQ(LoadRules(folder.path()), AppRules{});
+    EXPECT_FALSE(fs::exists(RulesFilePath(folder.path()).string() + ".unreadable"));
 }
 
 TEST(LargeDataFiles, ZerosLoadAsEmptyRecordsAndTheRestIsDropped) {

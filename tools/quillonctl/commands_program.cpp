@@ -125,7 +125,7 @@ void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
 void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
     const std::filesystem::path path = RulesFilePath(ctx.DataRoot());
     RequireReadableIfPresent(path);
-    const AppRules rules = LoadRules(ctx.DataRoot());
+    const AppRules rules = LoadRules(ctx.DataRoot(), LoadMode::kReadOnly);
     if (options.json) {
         Json list = Json::array();
         for (const AppRule& rule : rules.rules)
