@@ -4,3 +4,5 @@ foreach(target profile_file profile_import macro_file gun_file index_file defaul
                app_config)
   quillon_fuzz(fuzz_${target} ${CMAKE_CURRENT_LIST_DIR}/${target}_fuzz.cpp LIBS quillon_device)
 endforeach()
+# Data/rules.json, the profiles per application.
+quillon_fuzz(fuzz_rules_file ${CMAKE_CURRENT_LIST_DIR}/rules_file_fuzz.cpp LIBS quillon_data)

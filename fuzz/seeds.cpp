@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/app_config.h"
+#include "data/app_rules.h"
 #include "data/data_files.h"
 #include "data/function_codes.h"
 #include "data/profile_defaults.h"
@@ -250,6 +251,20 @@ Seeds LayoutFiles(const Sources& s) {
     return seeds;
 }
 
+// Data/rules.json: rules with both switches, and one cut short.
+Seeds RulesFiles(const Sources&) {
+    AppRules rules;
+    rules.automatic = false;
+    SetRule(rules, "cs2", "Game");
+    SetRule(rules, "org.blender.Blender", "Work");
+    SetRule(rules, "Firefox", "Profile1");
+    const std::string text = RulesToJson(rules);
+    const std::string empty = RulesToJson(AppRules{});
+    return {{"rules.json", Bytes(text.begin(), text.end())},
+            {"empty.json", Bytes(empty.begin(), empty.end())},
+            {"cut.json", Bytes(text.begin(), text.begin() + static_cast<long>(text.size() / 2))}};
+}
+
 // What the mouse answers and reports (device_replies.h).
 Seeds DeviceReplyFiles(const Sources&) {
     fuzz::DeviceScript answering;
@@ -273,6 +288,9 @@ using Kind = Seeds (*)(const Sources&);
 struct Target {
     const char* name;
     std::vector<Kind> kinds;
+    // For targets whose input starts with a byte choosing what is done with
+    // the file: each seed once behind each of these bytes.
+    std::vector<std::uint8_t> ways = {};
 };
 
 const Target kTargets[] = {
@@ -282,9 +300,11 @@ const Target kTargets[] = {
     {"fuzz_index_file", {IndexFiles}},
     {"fuzz_macro_file", {MacroLibraryFiles, MacroFolderFiles, MacroRecordFiles}},
     {"fuzz_gun_file", {GunLibraryFiles, GunFolderFiles, GunRecordFiles}},
-    // The import targets of the macro and recoil pages.
-    {"fuzz_macro_import", {MacroRecordFiles, MacroFolderFiles}},
-    {"fuzz_gun_import", {GunRecordFiles, GunFolderFiles}},
+    // The import targets of the macro and recoil pages: a byte for the way
+    // the file enters the library, then the file.
+    {"fuzz_macro_import", {MacroRecordFiles, MacroFolderFiles}, {0, 1, 2}},
+    {"fuzz_gun_import", {GunRecordFiles, GunFolderFiles}, {0, 1, 2}},
+    {"fuzz_rules_file", {RulesFiles}},
     {"fuzz_app_config", {ConfigFiles}},
     {"fuzz_language_file", {LanguageFiles}},
     {"fuzz_skin_layout", {LayoutFiles}},
@@ -319,9 +339,20 @@ int main(int argc, char** argv) {
         fs::create_directories(folder, ec);
         for (Kind kind : target.kinds) {
             for (const Seed& seed : kind(sources)) {
-                if (!WriteSeed(folder, seed)) {
-                    std::fprintf(stderr, "cannot write %s\n", (folder / seed.name).c_str());
-                    return 1;
+                std::vector<Seed> written;
+                if (target.ways.empty()) {
+                    written.push_back(seed);
+                }
+                for (const std::uint8_t way : target.ways) {
+                    Seed behind{"way" + std::to_string(way) + "-" + seed.name, {way}};
+                    behind.bytes.insert(behind.bytes.end(), seed.bytes.begin(), seed.bytes.end());
+                    written.push_back(std::move(behind));
+                }
+                for (const Seed& w : written) {
+                    if (!WriteSeed(folder, w)) {
+                        std::fprintf(stderr, "cannot write %s\n", (folder / w.name).c_str());
+                        return 1;
+                    }
                 }
             }
         }
