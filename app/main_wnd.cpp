@@ -135,7 +135,7 @@ void CMainWnd::InitWindow() {
             .keyboard =
                 m_services.keyboardLayout != nullptr ? *m_services.keyboardLayout : m_usKeys,
             .fileDialogs = m_services.fileDialogs});
-    m_gunPage.Init(*this, m_data);
+    m_gunPage.Init(*this, m_data, m_services.fileDialogs);
 
     LoadProfilesAtStartup();
 

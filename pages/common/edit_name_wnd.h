@@ -6,10 +6,12 @@
 // checks the name (CheckEnteredName) and either refuses it with a message
 // box, leaving the dialog open, or closes; "cancel_btn" and "exit_btn"
 // close with 0. The macro page's dialog is CEditMacroName, the recoil page's
-// CEditGunName; they differ only in their texts and the library they check.
+// CEditGunName (both CEditLibraryName<Record>); they differ only in their
+// texts and the library they check.
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,5 +89,44 @@ class CEditNameWnd : public skin::WindowImplBase {
     std::u16string m_sInitial;
     std::u16string m_sName;
 };
+
+// The name dialog of one library: its texts and its duplicate check.
+template <typename Record>
+const NameDialogTexts& NameTextsFor();
+template <>
+inline const NameDialogTexts& NameTextsFor<MacroItem>() {
+    return kMacroNameTexts;
+}
+template <>
+inline const NameDialogTexts& NameTextsFor<GunItem>() {
+    return kGunNameTexts;
+}
+
+template <typename Record>
+class CEditLibraryName : public CEditNameWnd {
+  public:
+    // `folder`: the folder an item name is checked in (modes 1 and 3).
+    CEditLibraryName(NameDialogMode mode, const RecordList<Record>& library, std::u16string folder,
+                     std::u16string given, std::u16string initialText)
+        : CEditNameWnd(
+              mode, NameTextsFor<Record>(),
+              [&library, mode, folder = std::move(folder)](std::u16string_view name) {
+                  return NameTaken(library, mode, folder, name);
+              },
+              std::move(given), std::move(initialText)) {}
+};
+
+// Runs the name dialog of `library` over the host; the accepted name.
+template <typename Record>
+std::optional<std::u16string> AskLibraryName(IPageHost& host, const RecordList<Record>& library,
+                                             NameDialogMode mode, std::u16string_view folder,
+                                             std::u16string_view given,
+                                             std::u16string_view initialText) {
+    CEditLibraryName<Record> dialog(mode, library, std::u16string(folder), std::u16string(given),
+                                    std::u16string(initialText));
+    if (dialog.Show(host) != 1)
+        return std::nullopt;
+    return dialog.Name();
+}
 
 }  // namespace quillon::pages

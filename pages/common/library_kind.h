@@ -29,6 +29,8 @@ struct LibraryKind;
 template <>
 struct LibraryKind<MacroItem> {
     static constexpr std::uint8_t kFunctionCode = kFunctionSelectMacro;
+    // The stem of the page's control, menu and text names ("macro_combo").
+    static constexpr std::string_view kStem = "macro";
     static constexpr std::string_view kFilterName = "Macro Data";
     static constexpr std::string_view kItemExtension = "mbin";
     static constexpr std::string_view kFolderExtension = "mbins";
@@ -53,6 +55,7 @@ struct LibraryKind<MacroItem> {
 template <>
 struct LibraryKind<GunItem> {
     static constexpr std::uint8_t kFunctionCode = kFunctionSelectGun;
+    static constexpr std::string_view kStem = "gun";
     static constexpr std::string_view kFilterName = "Gun Data";
     static constexpr std::string_view kItemExtension = "gbin";
     static constexpr std::string_view kFolderExtension = "gbins";

@@ -27,6 +27,35 @@ bool IsNamed(const skin::CControlUI* control, std::string_view name) {
 
 }  // namespace
 
+LibraryPaneNames LibraryPaneNames::ForStem(std::string_view stem) {
+    const std::string s(stem);
+    LibraryPaneNames n;
+    n.combo.append(s).append("_combo");
+    n.list.append(s).append("_list");
+    n.addFolderButton.append("btn_add_").append(s).append("_floder");
+    n.deleteFolderButton.append("btn_delete_").append(s).append("_floder");
+    n.folderMenuButton.append("btn_menu_").append(s).append("_floder");
+    n.addItemButton.append("btn_add_").append(s);
+    n.deleteItemButton.append("btn_delete_").append(s);
+    n.itemMenuButton.append("btn_menu_").append(s);
+    n.nameEdit.append("edit_").append(s).append("_name");
+    n.folderMenu.append(s).append("dirmenu.xml");
+    n.itemMenu.append(s).append("menu.xml");
+    n.renameFolderCommand.append("rename_").append(s).append("_dir");
+    n.importFolderCommand.append("import_").append(s).append("_dir");
+    n.exportFolderCommand.append("export_").append(s).append("_dir");
+    n.exportProtectedFolderCommand.append("export_pw_").append(s).append("_dir");
+    n.renameItemCommand.append("rename_").append(s);
+    n.importItemCommand.append("import_").append(s);
+    n.exportItemCommand.append("export_").append(s);
+    n.exportProtectedItemCommand.append("export_pw_").append(s);
+    n.deleteItemText.append("delete_").append(s).append("_text");
+    n.deleteFolderText.append("delete_").append(s).append("_dir_text");
+    n.importFailedText.append("import_").append(s).append("_failed_text");
+    n.exportFailedText.append("export_").append(s).append("_failed_text");
+    return n;
+}
+
 template <typename Record>
 CLibraryPane<Record>::~CLibraryPane() = default;
 

@@ -28,36 +28,40 @@
 
 namespace quillon::pages {
 
-// The fixed names a page gives its library half.
+// The fixed names a page gives its library half. They all follow one
+// pattern around the library's stem ("macro", "gun"): "gun_combo",
+// "btn_add_gun_floder", "gundirmenu.xml", "export_pw_gun_dir", ...
 struct LibraryPaneNames {
     // Controls.
-    std::string_view combo;
-    std::string_view list;
-    std::string_view addFolderButton;
-    std::string_view deleteFolderButton;
-    std::string_view folderMenuButton;
-    std::string_view addItemButton;
-    std::string_view deleteItemButton;
-    std::string_view itemMenuButton;
+    std::string combo;
+    std::string list;
+    std::string addFolderButton;
+    std::string deleteFolderButton;
+    std::string folderMenuButton;
+    std::string addItemButton;
+    std::string deleteItemButton;
+    std::string itemMenuButton;
     // The current item's name; leaving it with another name renames the item.
-    std::string_view nameEdit;
+    std::string nameEdit;
     // Menus and their items. A command's menu item shows the text key of its
     // name followed by "_text", which also titles its file dialog.
-    std::string_view folderMenu;
-    std::string_view itemMenu;
-    std::string_view renameFolderCommand;
-    std::string_view importFolderCommand;
-    std::string_view exportFolderCommand;
-    std::string_view exportProtectedFolderCommand;
-    std::string_view renameItemCommand;
-    std::string_view importItemCommand;
-    std::string_view exportItemCommand;
-    std::string_view exportProtectedItemCommand;
+    std::string folderMenu;
+    std::string itemMenu;
+    std::string renameFolderCommand;
+    std::string importFolderCommand;
+    std::string exportFolderCommand;
+    std::string exportProtectedFolderCommand;
+    std::string renameItemCommand;
+    std::string importItemCommand;
+    std::string exportItemCommand;
+    std::string exportProtectedItemCommand;
     // Text keys of the confirmations and of failed file commands.
-    std::string_view deleteItemText;
-    std::string_view deleteFolderText;
-    std::string_view importFailedText;
-    std::string_view exportFailedText;
+    std::string deleteItemText;
+    std::string deleteFolderText;
+    std::string importFailedText;
+    std::string exportFailedText;
+
+    static LibraryPaneNames ForStem(std::string_view stem);
 };
 
 // What the pane needs of the page around it.
@@ -79,7 +83,7 @@ class ILibraryPaneOwner {
 template <typename Record>
 class CLibraryPane {
   public:
-    explicit CLibraryPane(const LibraryPaneNames& names) : m_names(names) {}
+    CLibraryPane() : m_names(LibraryPaneNames::ForStem(LibraryKind<Record>::kStem)) {}
     ~CLibraryPane();
     CLibraryPane(const CLibraryPane&) = delete;
     CLibraryPane& operator=(const CLibraryPane&) = delete;
@@ -146,7 +150,7 @@ class CLibraryPane {
                                                            std::string_view titleCommand);
     void Warn(std::string_view textKey);
 
-    const LibraryPaneNames& m_names;
+    const LibraryPaneNames m_names;
     IPageHost* m_pHost = nullptr;
     ProgramData* m_pData = nullptr;
     RecordList<Record>* m_pList = nullptr;

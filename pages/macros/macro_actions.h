@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "data/library_records.h"
+#include "pages/common/typed_numbers.h"
 #include "platform/system/clock.h"
 
 namespace quillon::sys {
@@ -64,16 +65,10 @@ struct HookAction {
 std::optional<HookAction> TranslateHookEvent(std::uintptr_t wParam, std::intptr_t lParam,
                                              const sys::KeyboardLayout& layout);
 
-// Typed numbers: optional blanks, an optional sign and decimal digits; what
-// follows is ignored, no digits read as 0, and far too large values stop at
-// the limits of long long.
-long long ParseDecimal(std::string_view text);
+// Typed numbers (ParseDecimal, ClampCoordinate, FilterCoordinateText:
+// pages/common/typed_numbers.h).
 int ClampTypedDelay(long long value);    // 10 .. 65535
 int ClampLoopCount(long long value);     // 1 .. 255
-int ClampCoordinate(long long value);    // -127 .. 127
 int ClampDefaultDelay(long long value);  // 0 .. 65535
-// The coordinate fields while typing: only digits and '-' stay, and a value
-// beyond +-127 becomes "127" / "-127".
-std::string FilterCoordinateText(std::string_view text);
 
 }  // namespace quillon::pages

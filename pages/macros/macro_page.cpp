@@ -2,50 +2,21 @@
 
 #include <cstring>
 
+#include "pages/common/find_control.h"
 #include "pages/macros/edit_macro_name.h"
 #include "platform/system/debug_output.h"
 
 namespace quillon::pages {
 namespace {
 
-const LibraryPaneNames kMacroLibraryNames{
-    .combo = "macro_combo",
-    .list = "macro_list",
-    .addFolderButton = "btn_add_macro_floder",
-    .deleteFolderButton = "btn_delete_macro_floder",
-    .folderMenuButton = "btn_menu_macro_floder",
-    .addItemButton = "btn_add_macro",
-    .deleteItemButton = "btn_delete_macro",
-    .itemMenuButton = "btn_menu_macro",
-    .nameEdit = "edit_macro_name",
-    .folderMenu = "macrodirmenu.xml",
-    .itemMenu = "macromenu.xml",
-    .renameFolderCommand = "rename_macro_dir",
-    .importFolderCommand = "import_macro_dir",
-    .exportFolderCommand = "export_macro_dir",
-    .exportProtectedFolderCommand = "export_pw_macro_dir",
-    .renameItemCommand = "rename_macro",
-    .importItemCommand = "import_macro",
-    .exportItemCommand = "export_macro",
-    .exportProtectedItemCommand = "export_pw_macro",
-    .deleteItemText = "delete_macro_text",
-    .deleteFolderText = "delete_macro_dir_text",
-    .importFailedText = "import_macro_failed_text",
-    .exportFailedText = "export_macro_failed_text",
-};
-
 template <typename T>
 T* Find(skin::CPaintManagerUI& pm, std::string_view name) {
-    T* control = pm.FindControlAs<T>(name);
-    if (control == nullptr)
-        sys::DebugTrace("macro.xml lacks the control %.*s\n", static_cast<int>(name.size()),
-                        name.data());
-    return control;
+    return FindPageControl<T>(pm, "macro.xml", name);
 }
 
 }  // namespace
 
-CMacroPage::CMacroPage() : m_library(kMacroLibraryNames) {
+CMacroPage::CMacroPage() {
     OnNotify("click", [this](skin::TNotifyUI& msg) { OnClick(msg); });
     OnNotify("selectchanged", [this](skin::TNotifyUI& msg) { OnSelectChanged(msg); });
     OnNotify("itemselect", [this](skin::TNotifyUI& msg) { OnItemSelect(msg); });
@@ -236,11 +207,7 @@ void CMacroPage::LoadItem(int index) {
 std::optional<std::u16string> CMacroPage::AskName(NameDialogMode mode, std::u16string_view folder,
                                                   std::u16string_view given,
                                                   std::u16string_view initialText) {
-    CEditMacroName dialog(mode, m_pData->macros, std::u16string(folder), std::u16string(given),
-                          std::u16string(initialText));
-    if (dialog.Show(*m_pHost) != 1)
-        return std::nullopt;
-    return dialog.Name();
+    return AskLibraryName(*m_pHost, m_pData->macros, mode, folder, given, initialText);
 }
 
 // ---- the current macro --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/skin/list.h"
 #include "platform/skin/menu.h"
 #include "platform/skin/paint_manager.h"
+#include "platform/skin/recoil_plot.h"
 #include "platform/skin/slider.h"
 #include "platform/system/debug_output.h"
 
@@ -53,6 +54,7 @@ Factories& GetFactories() {
             {"HorizontalLayout", Make<CHorizontalLayoutUI>()},
             {"TabLayout", Make<CTabLayoutUI>()},
             {"ColorPalette", Make<CColorPaletteUI>()},
+            {"RecoilPlot", Make<CRecoilPlotUI>()},
             {"Menu", Make<CMenuUI>()},
             {"MenuElement", Make<CMenuElementUI>()},
         };
