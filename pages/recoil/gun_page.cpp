@@ -135,8 +135,10 @@ void CGunPage::LoadItem(int index) {
     m_iBulletCount = static_cast<int>(ValidBulletCount(*pattern));
     for (int b = 0; b < static_cast<int>(kMaxBullets); ++b)
         ShowBullet(b);
-    if (m_pBulletCombo != nullptr)
+    if (m_pBulletCombo != nullptr) {
+        m_pBulletCombo->SetEnabled(true);
         m_pBulletCombo->SelectItem(m_iBulletCount - 1, false, false);
+    }
     ShowRows(m_iBulletCount);
 }
 
@@ -168,8 +170,11 @@ void CGunPage::ClearEditor() {
     m_iBulletCount = 0;
     for (int b = 0; b < static_cast<int>(kMaxBullets); ++b)
         ShowBullet(b);
-    if (m_pBulletCombo != nullptr)
+    // Without a pattern whose bullets may change there is no count to choose.
+    if (m_pBulletCombo != nullptr) {
         m_pBulletCombo->SelectItem(-1, false, false);
+        m_pBulletCombo->SetEnabled(false);
+    }
     ShowRows(0);
 }
 

@@ -1,7 +1,9 @@
-// Macro import files (.mbin, .mbins): arbitrary bytes through the reader and
-// the three ways an import enters the library. Whatever the file holds, the
-// library afterwards has terminated names, bounded counts, flags of 0 or 1,
-// and the import added exactly the folder header it should.
+// Import files of the two libraries (.mbin/.mbins of macros, built as
+// fuzz_macro_import; .gbin/.gbins of recoil patterns, built as
+// fuzz_gun_import with QUILLON_FUZZ_GUN): arbitrary bytes through the reader
+// and the three ways an import enters the library. Whatever the file holds,
+// the library afterwards has terminated names, bounded counts, flags of 0 or
+// 1, and the import added exactly the folder header it should.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,16 +21,30 @@ void Check(bool holds) {
         __builtin_trap();
 }
 
-void CheckRecords(const RecordList<MacroItem>& list) {
+void CheckCounts(const MacroItem& record) {
+    Check(record.actionCount <= kMaxMacroActions);
+    // Headers carry only their name; a macro loops 1 to 255 times.
+    Check(record.isDir == 1 || (record.loopCount >= 1 && record.loopCount <= 255));
+}
+void CheckCounts(const GunItem& record) {
+    Check(record.bulletCount <= kMaxBullets);
+}
+
+template <typename Record>
+void CheckRecords(const RecordList<Record>& list) {
     for (const auto& record : list) {
         Check(NameView(record->dirName).size() <= kMaxNameUnits);
         Check(NameView(record->itemName).size() <= kMaxNameUnits);
-        Check(record->actionCount <= kMaxMacroActions);
         Check(record->locked <= 1 && record->isDir <= 1);
-        // Headers carry only their name; a macro loops 1 to 255 times.
-        Check(record->isDir == 1 || (record->loopCount >= 1 && record->loopCount <= 255));
+        CheckCounts(*record);
     }
 }
+
+#ifdef QUILLON_FUZZ_GUN
+using Record = GunItem;
+#else
+using Record = MacroItem;
+#endif
 
 }  // namespace
 
@@ -36,17 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const int way = data[0] % 3;
-    const auto file = ParseRecordFile<MacroItem>(std::as_bytes(std::span(data + 1, size - 1)));
+    const auto file = ParseRecordFile<Record>(std::as_bytes(std::span(data + 1, size - 1)));
     if (file.error != RecordFileError::kNone) {
         Check(file.records.empty());
         return 0;
     }
     Check(!file.records.empty());
     // A library that already holds the names an import would take first.
-    RecordList<MacroItem> list;
-    list.push_back(std::make_unique<MacroItem>(MakeMacroFolder(u"Fire")));
-    list.push_back(std::make_unique<MacroItem>(MakeMacro(u"Fire", u"Fire")));
-    list.push_back(std::make_unique<MacroItem>(MakeMacroFolder(u"Fire_1")));
+    using Kind = LibraryKind<Record>;
+    RecordList<Record> list;
+    list.push_back(std::make_unique<Record>(Kind::NewFolder(u"Fire")));
+    list.push_back(std::make_unique<Record>(Kind::NewItem(u"Fire", u"Fire")));
+    list.push_back(std::make_unique<Record>(Kind::NewFolder(u"Fire_1")));
     const std::size_t folders = FolderNames(list).size();
     const std::u16string base(u"Fire");
     switch (way) {

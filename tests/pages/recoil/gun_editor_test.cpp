@@ -1,0 +1,121 @@
+// The recoil page's bullet editor through the real layout: the bullet count,
+// the arrow buttons at their bounds, typed values, protected patterns and
+// the plot.
+
+#include "platform/skin/recoil_plot.h"
+#include "tests/pages/recoil/gun_page_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+class GunEditorTest : public GunPageTest {
+  protected:
+    void StartOn(const GunItem& pattern) {
+        SeedGuns({MakeGunFolder(u"A"), pattern});
+        Start();
+        ASSERT_TRUE(Select("gun_list", 0));
+    }
+    const GunItem& Stored() {
+        stored = StoredGuns();
+        return stored.at(1);
+    }
+    std::vector<GunItem> stored;
+};
+
+TEST_F(GunEditorTest, TheBulletCountShowsRowsAndKeepsTheHiddenBullets) {
+    StartOn(Pattern(u"A", u"P", 30));
+    ASSERT_TRUE(Select("zidan_combo", 4));
+    EXPECT_EQ(Gun().BulletCount(), 5);
+    EXPECT_EQ(VisibleRows(), 5);
+    EXPECT_EQ(Stored().bulletCount, 5);
+    EXPECT_EQ(Stored().bullets[29].delay, 300);  // hidden, kept
+    ASSERT_TRUE(Select("zidan_combo", 29));
+    EXPECT_EQ(VisibleRows(), 30);
+    EXPECT_EQ(FieldText("edit_zidan_delay_30"), "300");
+}
+
+TEST_F(GunEditorTest, ArrowButtonsStepTheirFieldWithinItsBounds) {
+    GunItem pattern = Pattern(u"A", u"P", 3);
+    pattern.bullets[0] = BulletStep{127, -127, 0, 10};
+    pattern.bullets[1] = BulletStep{-127, 127, 0, 1270};
+    StartOn(pattern);
+    struct Case {
+        const char* button;
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {"zidan_delay_down_btn_1", "edit_zidan_delay_1", "10"},  // at its floor
+        {"zidan_delay_up_btn_1", "edit_zidan_delay_1", "11"},
+        {"zidan_delay_up_btn_2", "edit_zidan_delay_2", "1270"},  // at its ceiling
+        {"zidan_delay_down_btn_2", "edit_zidan_delay_2", "1269"},
+        {"zidan_y_down_btn_1", "edit_zidan_y_1", "-127"},
+        {"zidan_y_up_btn_2", "edit_zidan_y_2", "127"},
+        {"zidan_y_up_btn_3", "edit_zidan_y_3", "5"},
+        {"zidan_x_down_btn_1", "edit_zidan_x_1", "127"},  // x down adds one
+        {"zidan_x_up_btn_2", "edit_zidan_x_2", "-127"},
+        {"zidan_x_up_btn_3", "edit_zidan_x_3", "1"},
+        {"zidan_x_down_btn_3", "edit_zidan_x_3", "2"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Click(c.button)) << c.button;
+        EXPECT_EQ(FieldText(c.field), c.shown) << c.button;
+    }
+    const GunItem& saved = Stored();
+    EXPECT_EQ(saved.bullets[0], (BulletStep{127, -127, 0, 11}));
+    EXPECT_EQ(saved.bullets[1], (BulletStep{-127, 127, 0, 1269}));
+    EXPECT_EQ(saved.bullets[2], (BulletStep{2, 5, 0, 30}));
+}
+
+TEST_F(GunEditorTest, TypedValuesAreFilteredWhileTypingAndBoundedWhenLeft) {
+    StartOn(Pattern(u"A", u"P", 2));
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"edit_zidan_x_1", "300", "127"},       {"edit_zidan_y_1", "-999", "-127"},
+        {"edit_zidan_y_2", "4a2", "42"},        {"edit_zidan_delay_1", "5", "10"},
+        {"edit_zidan_delay_2", "2000", "1270"}, {"edit_zidan_x_2", "", "0"},
+    };
+    for (const Case& c : cases) {
+        TypeField(c.field, c.typed);
+        EXPECT_EQ(FieldText(c.field), c.shown) << c.field << " " << c.typed;
+    }
+    const GunItem& saved = Stored();
+    EXPECT_EQ(saved.bullets[0], (BulletStep{127, -127, 0, 10}));
+    EXPECT_EQ(saved.bullets[1], (BulletStep{0, 42, 0, 1270}));
+}
+
+TEST_F(GunEditorTest, AProtectedPatternShowsNoBulletsAndTakesNoChange) {
+    GunItem locked = Pattern(u"A", u"P", 4);
+    locked.locked = 1;
+    StartOn(locked);
+    EXPECT_EQ(Gun().CurrentGun(), 1);  // still current: it can be renamed or assigned
+    EXPECT_EQ(VisibleRows(), 0);
+    EXPECT_EQ(FieldText("edit_zidan_y_2"), "0");  // not its 2
+    EXPECT_EQ(Control("zidan_combo")->GetText(), "");
+    EXPECT_FALSE(Control("zidan_combo")->IsEnabled());
+    EXPECT_FALSE(Select("zidan_combo", 9));
+    Click("zidan_y_up_btn_2");  // hidden: nothing to click
+    EXPECT_FALSE(skin::ui::TypeText(*wnd, "edit_zidan_x_2", "50"));
+    EXPECT_EQ(Stored(), locked);
+    auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->GetSteps().empty());
+}
+
+TEST_F(GunEditorTest, ThePlotFollowsTheShownBulletsAsTheyChange) {
+    StartOn(Pattern(u"A", u"P", 3));
+    auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
+    ASSERT_NE(plot, nullptr);
+    using Steps = std::vector<skin::PlotStep>;
+    EXPECT_EQ(plot->GetSteps(), (Steps{{0, 0}, {1, 2}, {2, 4}}));
+    EXPECT_EQ(plot->GetText(), "60 ms");
+    TypeField("edit_zidan_x_1", "-9");
+    ASSERT_TRUE(Select("zidan_combo", 1));
+    EXPECT_EQ(plot->GetSteps(), (Steps{{-9, 0}, {1, 2}}));
+    EXPECT_EQ(plot->GetText(), "30 ms");
+}
+
+}  // namespace
+}  // namespace quillon::test
