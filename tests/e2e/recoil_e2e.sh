@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real quillon under Xvfb with the simulated mouse: on the recoil page the
+# user makes a folder and a pattern and types the delays and pulls of its
+# first three bullets; the button page assigns the pattern to button 4 through
+# the recoil picker with a colour of its own; Apply compiles the pattern into
+# the mouse's recoil page and sends the colour.
+source "$(dirname "$0")/lib.sh" "$1"
+
+visible_in() {  # CLASS: a window of that class shows
+  e2e_wait "[.windows[] | select(.class == \"$1\" and .visible)] | length > 0"
+}
+# The main window has the keyboard: no window manager hands it back after a
+# dialog closes.
+focus_main() {
+  xdotool windowfocus --sync "$(xdotool search --classname Quillon | head -n1)"
+}
+# type_into NAME TEXT [CLASS]: replaces the field's text as typed keys.
+type_into() {
+  e2e_click "$1" "${3:-Quillon}"
+  sleep 0.1
+  [ "${3:-Quillon}" = Quillon ] && focus_main
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 40 -- "$2"
+  sleep 0.1
+}
+click_item() {  # click_item CONTROL INDEX [CLASS]: an item of a combo's drop-down or a list
+  local item
+  e2e_wait "[.windows[] | select(.class == \"${3:-Quillon}\") | .controls[] | select(.name == \"$1\")][0].items[$2].w > 0"
+  item=$(e2e_find "$1" "${3:-Quillon}" | jq -c ".items[$2]")
+  xdotool mousemove "$(jq '.x + (.w / 2 | floor)' <<<"$item")" "$(jq '.y + (.h / 2 | floor)' <<<"$item")"
+  sleep 0.05
+  xdotool click 1
+}
+name_dialog() {  # name_dialog BUTTON NAME
+  e2e_click "$1"
+  visible_in EditMacroName
+  type_into edit_name "$2" EditMacroName
+  e2e_click ok_btn EditMacroName
+  e2e_wait '[.windows[] | select(.class == "EditMacroName" and .visible)] | length == 0'
+}
+
+e2e_start
+e2e_click gun_btn
+e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "btn_add_gun_floder")][0].visible'
+name_dialog btn_add_gun_floder Rifles
+name_dialog btn_add_gun Spray
+e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "ver_zidan_num_4")][0].visible'
+
+# The first three of the new pattern's 30 bullets (the others keep 10 ms
+# and no pull).
+type_into edit_zidan_delay_1 50
+type_into edit_zidan_y_1 5
+type_into edit_zidan_delay_2 100
+type_into edit_zidan_y_2 8
+type_into edit_zidan_x_2 -3
+type_into edit_zidan_delay_3 120
+e2e_click edit_gun_name  # the last field takes its value as it loses the focus
+e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "zidan_plot")][0].text == "540 ms"'
+
+# Button 4 plays it, in green-blue.
+e2e_click key_btn
+e2e_click button4_btn
+e2e_wait '.windows[] | select(.class == "MenuWnd" and .visible) | .controls[] | select(.name == "select_gun" and .visible)'
+e2e_click select_gun MenuWnd
+visible_in SelectGunWnd
+e2e_click gun_combo SelectGunWnd
+click_item gun_combo 0 SelectGunWnd
+click_item gun_list 0 SelectGunWnd
+e2e_click btn_gun_color SelectGunWnd
+visible_in SelectColorWnd
+type_into r_edit 0 SelectColorWnd
+type_into g_edit 200 SelectColorWnd
+type_into b_edit 64 SelectColorWnd
+e2e_click ok_btn SelectColorWnd
+e2e_wait '[.windows[] | select(.class == "SelectColorWnd" and .visible)] | length == 0'
+e2e_click ok_btn SelectGunWnd
+e2e_wait '[.windows[] | select(.class == "SelectGunWnd" and .visible)] | length == 0'
+
+e2e_click btn_apply
+e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "ring_ver")][0].visible == false' 10
+state=$(ctl sim state --json)
+
+# Recoil slot 0 is pages 5 and 6. Each bullet: t = delay / 10 with bit 0 set,
+# F0, then 00 FA x y 81 F0 when it moves, or 81 F0 when it does not.
+step() {  # step DELAY X Y
+  local t=$(((($1 / 10) | 1) & 255))
+  if [ "$2" -eq 0 ] && [ "$3" -eq 0 ]; then
+    printf '%02xf081f0' "$t"
+  else
+    printf '%02xf000fa%02x%02x81f0' "$t" $(($2 & 255)) $(($3 & 255))
+  fi
+}
+rest=$(step 10 0 0)
+first="0001$(step 50 0 5)$(step 100 -3 8)$(step 120 0 0)"
+for _ in $(seq 4 15); do first=$first$rest; done
+first=${first}06fe  # more than 15 bullets: page 5 links to page 6
+second=0001
+for _ in $(seq 16 30); do second=$second$rest; done
+for page in 4:"$first" 5:"$second"; do
+  want=${page#*:}
+  want=$want$(printf '%0*d' $((256 - ${#want})) 0)
+  got=$(jq -r ".pages[${page%%:*}]" <<<"$state")
+  [ "$got" = "$want" ] || fail "recoil page $((${page%%:*} + 1)) is $got, want $want"
+done
+colors=$(jq -c '.recoilColors' <<<"$state")
+[ "$colors" = "[255,0,0,0,200,64,0,0,0,0,0,0]" ] || fail "recoil colours are $colors"
+keymap=$(jq -r '.keyMap[0]' <<<"$state")
+[ "${keymap:24:8}" = 08000400 ] || fail "key map slot 4 is ${keymap:24:8}, want 08000400"
+echo "ok"
