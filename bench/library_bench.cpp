@@ -45,6 +45,12 @@ struct LibrarySize {
     int patternsPerFolder = 100;
 };
 
+// "<before><n><after>", built by appending (GCC 12 at -O3 warns on
+// "literal" + std::string).
+std::string Numbered(const char* before, std::size_t n, const char* after = "") {
+    return std::string(before).append(std::to_string(n)).append(after);
+}
+
 double Ms(Steady::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -85,15 +91,15 @@ bool WriteLibraries(const fs::path& root, const LibrarySize& size) {
     const ProfileData model = ReadDefaultProfile(QUILLON_PROGRAM_DIR);
     std::vector<ProfileData> profiles(static_cast<std::size_t>(size.profiles), model);
     for (std::size_t i = 0; i < profiles.size(); ++i)
-        SetName(profiles[i].name, std::string_view("Profile " + std::to_string(i + 1)));
+        SetName(profiles[i].name, std::string_view(Numbered("Profile ", i + 1)));
 
     MacroList macros;
     for (int f = 0; f < size.macroFolders; ++f) {
-        const std::string folder = "Macros " + std::to_string(f + 1);
+        const std::string folder = Numbered("Macros ", f + 1);
         macros.push_back(std::make_unique<MacroItem>(MakeMacroFolder(std::string_view(folder))));
         for (int m = 0; m < size.macrosPerFolder; ++m) {
-            auto item = std::make_unique<MacroItem>(MakeMacro(
-                std::string_view(folder), std::string_view("macro " + std::to_string(m + 1))));
+            auto item = std::make_unique<MacroItem>(
+                MakeMacro(std::string_view(folder), std::string_view(Numbered("macro ", m + 1))));
             item->actionCount = 20;
             for (std::size_t a = 0; a < 20; ++a) {
                 item->actions[a].keyCode = static_cast<std::uint8_t>(4 + a / 2);
@@ -106,11 +112,11 @@ bool WriteLibraries(const fs::path& root, const LibrarySize& size) {
     }
     GunList guns;
     for (int f = 0; f < size.patternFolders; ++f) {
-        const std::string folder = "Patterns " + std::to_string(f + 1);
+        const std::string folder = Numbered("Patterns ", f + 1);
         guns.push_back(std::make_unique<GunItem>(MakeGunFolder(std::string_view(folder))));
         for (int p = 0; p < size.patternsPerFolder; ++p) {
             auto item = std::make_unique<GunItem>(MakePattern(
-                std::string_view(folder), std::string_view("pattern " + std::to_string(p + 1))));
+                std::string_view(folder), std::string_view(Numbered("pattern ", p + 1))));
             item->bulletCount = kMaxBullets;
             for (std::size_t b = 0; b < kMaxBullets; ++b)
                 item->bullets[b] = BulletStep{static_cast<std::int32_t>(b % 5) - 2, 3, 0, 90};
@@ -142,9 +148,9 @@ void DataLayer(const fs::path& root, int rounds) {
         nMacros = macroList.size();
         nGuns = gunList.size();
     }
-    const std::string p = "profile.bin, " + std::to_string(nProfiles) + " profiles";
-    const std::string m = "macro.bin, " + std::to_string(nMacros) + " records";
-    const std::string g = "gun.bin, " + std::to_string(nGuns) + " records";
+    const std::string p = Numbered("profile.bin, ", nProfiles, " profiles");
+    const std::string m = Numbered("macro.bin, ", nMacros, " records");
+    const std::string g = Numbered("gun.bin, ", nGuns, " records");
     PrintRow(p.c_str(), profiles, 0);
     PrintRow(m.c_str(), macros, 0);
     PrintRow(g.c_str(), guns, 0);
@@ -255,8 +261,8 @@ void FolderAndList(const char* title, skin::CComboUI* combo, skin::CListUI* list
             return;
         }
     }
-    const std::string f = "folder list filled (" + std::to_string(count) + " folders)";
-    const std::string l = "another folder chosen (" + std::to_string(list->GetCount()) + " items)";
+    const std::string f = Numbered("folder list filled (", count, " folders)");
+    const std::string l = Numbered("another folder chosen (", list->GetCount(), " items)");
     if (fill) {
         std::printf("%s:\n", title);
         PrintRow(f.c_str(), fills, 10);
@@ -278,10 +284,17 @@ void Lists(const fs::path& root, int rounds) {
     auto* profiles = wnd.Find<skin::CComboUI>("profile_combo");
     std::vector<double> opens, switches;
     for (int r = 0; r < rounds; ++r) {
-        opens.push_back(TimeMs([&] {
+        // The list closed last round goes on the next turns of the loop.
+        for (int turn = 0; turn < 10 && profiles->GetDropDown() != nullptr; ++turn)
+            skin::ui::PumpPending();
+        const bool closed = profiles->GetDropDown() == nullptr;
+        const double open = TimeMs([&] {
             profiles->Activate();
             skin::ui::PumpPending();
-        }));
+        });
+        // A click that did not open the list is no figure.
+        if (closed && profiles->GetDropDown() != nullptr)
+            opens.push_back(open);
         profiles->CloseDropDown();
         skin::ui::PumpPending();
         wnd.Settle();
@@ -297,9 +310,13 @@ void Lists(const fs::path& root, int rounds) {
         wnd.Settle();
     }
     std::printf("profiles:\n");
-    const std::string o = "profile list opened (" + std::to_string(profiles->GetCount()) + ")";
+    if (opens.empty()) {
+        std::printf("  the profile list did not open\n");
+        return;
+    }
+    const std::string o = Numbered("profile list opened (", profiles->GetCount(), ")");
     PrintRow(o.c_str(), opens, 10);
-    PrintRow("another profile chosen (list, click, pages)", switches, 10);
+    PrintRow("another profile chosen (the pages show it)", switches, 10);
 
     // The macro page's library (the second page of the tab layout).
     if (auto* tab = wnd.Find<skin::CTabLayoutUI>("config_tab"))
