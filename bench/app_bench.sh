@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prog=$(realpath "${1:-build/program}")
+library_bench=${QUILLON_BENCH_LIBRARY:-$(dirname "$prog")/bench/library_bench}
 runs=${QUILLON_BENCH_RUNS:-10}
 idle=${QUILLON_BENCH_IDLE_SECONDS:-5}
 
@@ -109,6 +110,34 @@ for n in ${QUILLON_BENCH_PROFILES:-100 1000}; do
   fi
   stop
 done
+
+# The large library, as a user who kept everything would have it.
+if [ -x "$library_bench" ]; then
+  rm -rf "$work/program/Data"/{profile.bin,Data.bin,macro.bin,gun.bin}
+  "$library_bench" --write "$work/program"
+  what="1,000 profiles, 10,000 macros, 10,000 patterns"
+  times=()
+  peak=0
+  for _ in $(seq 3); do
+    start
+    times+=("$first_frame")
+    sleep 1
+    rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
+    [ "$rss" -gt "$peak" ] && peak=$rss
+    stop
+  done
+  echo "$what: start to first frame (ms) ${times[*]} (goal under 300)"
+  echo "$what: resident memory, shown: $((peak / 1024)) MB ($peak kB; goal under 60 MB)"
+  QUILLON_UI_DUMP= "$app_exe" --hidden &
+  app=$!
+  sleep 2
+  rss=$(awk '/VmRSS/ {print $2}' /proc/"$app"/status)
+  echo "$what: resident memory, window hidden: $((rss / 1024)) MB ($rss kB)"
+  stop
+  rm -rf "$work/program/Data"/{profile.bin,Data.bin,macro.bin,gun.bin}
+else
+  echo "large library: left out ($library_bench is not built; target library_bench)"
+fi
 
 start
 sleep 1

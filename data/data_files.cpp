@@ -487,7 +487,7 @@ void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
     for (int n = 0; n < 1000; ++n) {
         std::string aside = file.string() + ".unreadable";
         if (n > 0) {
-            aside += "." + std::to_string(n);
+            aside.append(".").append(std::to_string(n));
         }
         int result = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (result != 0 && errno == EINVAL) {  // a file system without RENAME_NOREPLACE

@@ -12,7 +12,13 @@
 #include "platform/system/paths.h"
 
 namespace quillon::skin {
+
 namespace {
+// A control timer id no layout or page uses.
+constexpr int kToolTipTimer = 0x7001;
+constexpr Color kToolTipBack = 0xF0202228;
+constexpr Color kToolTipBorder = 0xFF5A5E68;
+constexpr Color kToolTipText = 0xFFE6E8EC;
 
 struct Library {
     void* instance = nullptr;
@@ -211,8 +217,10 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     auto forget = [this](CControlUI* c) {
         if (m_pFocus == c)
             m_pFocus = nullptr;
-        if (m_pEventHover == c)
+        if (m_pEventHover == c) {
+            HideToolTip();
             m_pEventHover = nullptr;
+        }
         if (m_pEventClick == c)
             m_pEventClick = nullptr;
         detail::Timers().KillControl(this, c);
@@ -450,6 +458,7 @@ bool CPaintManagerUI::SetNextTabControl(bool forward) {
 void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
     if (control == m_pEventHover)
         return;
+    HideToolTip();
     CControlUI* old = m_pEventHover;
     m_pEventHover = control;
     if (old != nullptr) {
@@ -464,11 +473,70 @@ void CPaintManagerUI::SetHot(CControlUI* control, Point pt) {
         event.ptMouse = pt;
         SendEvent(control, event);
     }
+    if (control != nullptr && m_pEventHover == control && !control->GetToolTip().empty()) {
+        m_ptToolTip = pt;
+        SetTimer(control, kToolTipTimer, kToolTipDelayMs);
+    }
+}
+
+void CPaintManagerUI::HideToolTip() {
+    if (m_pEventHover != nullptr)
+        KillTimer(m_pEventHover, kToolTipTimer);
+    if (m_sToolTip.empty())
+        return;
+    m_sToolTip.clear();
+    if (m_rcToolTip.Empty())
+        Invalidate();
+    else
+        Invalidate(m_rcToolTip);
+    m_rcToolTip = Rect{};
+}
+
+void CPaintManagerUI::ShowToolTipOf(CControlUI* control) {
+    // A tooltip is a language key like other texts; one the language lacks
+    // shows as written.
+    const std::string& tip = control->GetToolTip();
+    std::string text = CResourceManager::GetInstance()->GetText(tip, "tooltip");
+    m_sToolTip = text.empty() ? tip : std::move(text);
+    m_rcToolTip = Rect{};
+    Invalidate();  // its size is known only to the painter
+}
+
+void CPaintManagerUI::PaintToolTip(IPainter& painter) {
+    constexpr int kPadding = 6;
+    constexpr int kMaxTextWidth = 300;
+    constexpr int kBelowPointer = 20;
+    const FontSpec& font = GetDefaultFont();
+    Size text = painter.MeasureText(m_sToolTip, font, 0);
+    const bool wraps = text.cx > kMaxTextWidth;
+    if (wraps)
+        text = painter.MeasureText(m_sToolTip, font, kMaxTextWidth);
+    const int w = text.cx + 2 * kPadding;
+    const int h = text.cy + 2 * kPadding;
+    int x = m_ptToolTip.x + kPadding;
+    int y = m_ptToolTip.y + kBelowPointer;
+    if (x + w > m_szClient.cx)
+        x = std::max(0, m_szClient.cx - w);
+    if (y + h > m_szClient.cy)
+        y = std::max(0, m_ptToolTip.y - h - kPadding);
+    const Rect box{x, y, x + w, y + h};
+    painter.FillRoundRect(box, 4, kToolTipBack);
+    painter.DrawRoundRect(box, 4, 1, kToolTipBorder);
+    const Rect inner{x + kPadding, y + kPadding, x + w - kPadding, y + h - kPadding};
+    painter.DrawText(inner, m_sToolTip, font, kToolTipText,
+                     wraps ? kTextWordBreak : kTextSingleLine);
+    m_rcToolTip = box;
 }
 
 bool CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
     if (control == nullptr || control->GetManager() != this)
         return false;
+    if (event.Type == UIEvent::kTimer && event.wParam == static_cast<WPARAM>(kToolTipTimer)) {
+        KillTimer(control, kToolTipTimer);
+        if (control == m_pEventHover && m_pEventClick == nullptr)
+            ShowToolTipOf(control);
+        return true;
+    }
     event.pSender = control;
     if (event.dwTimestamp == 0)
         event.dwTimestamp = sys::GetClock().Now();
@@ -490,6 +558,8 @@ void CPaintManagerUI::OnMouseMove(Point pt, std::uint16_t keyState) {
     CControlUI* c = FindControl(pt);
     if (c != nullptr && !c->IsEnabledInTree())
         c = nullptr;
+    if (c == m_pEventHover && m_sToolTip.empty())
+        m_ptToolTip = pt;  // it shows where the pointer comes to rest
     SetHot(c, pt);
     if (c != nullptr)
         SendEvent(c, event);
@@ -501,6 +571,7 @@ void CPaintManagerUI::OnButtonDown(Point pt, std::uint16_t keyState) {
 }
 
 void CPaintManagerUI::ButtonDownOn(CControlUI* c, Point pt, std::uint16_t keyState) {
+    HideToolTip();
     if (c == nullptr || c->GetManager() != this || !c->IsEnabledInTree())
         return;
     SetHot(c, pt);
@@ -541,6 +612,7 @@ void CPaintManagerUI::OnDoubleClick(Point pt, std::uint16_t keyState) {
 }
 
 void CPaintManagerUI::OnRightButtonUp(Point pt, std::uint16_t keyState) {
+    HideToolTip();
     UpdateLayout();
     CControlUI* c = FindControl(pt);
     if (c == nullptr || !c->IsEnabledInTree())
@@ -557,6 +629,7 @@ void CPaintManagerUI::OnRightButtonUp(Point pt, std::uint16_t keyState) {
 }
 
 void CPaintManagerUI::OnMouseWheel(Point pt, int notches, std::uint16_t keyState) {
+    HideToolTip();
     UpdateLayout();
     CControlUI* c = FindControl(pt);
     if (c == nullptr)
@@ -570,11 +643,13 @@ void CPaintManagerUI::OnMouseWheel(Point pt, int notches, std::uint16_t keyState
 }
 
 void CPaintManagerUI::OnMouseLeaveWindow() {
+    HideToolTip();
     if (m_pEventClick == nullptr)
         SetHot(nullptr, Point{});
 }
 
 void CPaintManagerUI::OnKeyDown(std::uint32_t key, std::uint16_t keyState) {
+    HideToolTip();
     if (key == VK_ESCAPE && m_pWindow != nullptr && m_pWindow->GetKind() != WindowKind::kNormal) {
         m_pWindow->Close(0);  // a pop-up closes without a choice
         return;
@@ -797,6 +872,8 @@ void CPaintManagerUI::Paint(IPainter& painter, const Rect& dirty) {
         return;
     painter.PushClip(clip);
     m_pRoot->DoPaint(painter, clip);
+    if (!m_sToolTip.empty())
+        PaintToolTip(painter);
     painter.PopClip();
 }
 

@@ -171,6 +171,11 @@ class CPaintManagerUI {
     void OnRightButtonUp(Point pt, std::uint16_t keyState = 0);
     void OnMouseWheel(Point pt, int notches, std::uint16_t keyState = 0);
     void OnMouseLeaveWindow();
+    // A control's tooltip shows once the pointer has rested on it for
+    // kToolTipDelayMs and goes with a move to another control, a press, a key
+    // or the wheel. The text shown now, or empty.
+    static constexpr unsigned kToolTipDelayMs = 600;
+    const std::string& GetShownToolTip() const { return m_sToolTip; }
     // Keys and text go to the focused control (Tab moves the focus).
     void OnKeyDown(std::uint32_t key, std::uint16_t keyState = 0);
     void OnChar(std::string_view utf8);
@@ -236,6 +241,9 @@ class CPaintManagerUI {
     };
 
     void DeliverNotify(TNotifyUI& msg);
+    void HideToolTip();
+    void ShowToolTipOf(CControlUI* control);
+    void PaintToolTip(IPainter& painter);
 
     CWindowWnd* m_pWindow = nullptr;
     std::string m_sName;
@@ -243,6 +251,9 @@ class CPaintManagerUI {
     CControlUI* m_pFocus = nullptr;
     CControlUI* m_pEventHover = nullptr;
     CControlUI* m_pEventClick = nullptr;
+    std::string m_sToolTip;
+    Point m_ptToolTip;  // where the pointer rests
+    Rect m_rcToolTip;   // where it was painted (empty before the first paint)
     std::multimap<std::string, CControlUI*, std::less<>> m_mNameHash;
     std::vector<Group> m_aOptionGroups;
     std::vector<INotifyUI*> m_aNotifiers;

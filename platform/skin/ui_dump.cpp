@@ -160,6 +160,8 @@ Json DescribeWindow(CWindowWnd& window) {
     if (pm != nullptr && pm->GetRoot() != nullptr)
         DescribeTree(*pm->GetRoot(), screen, true, window.GetClientRect(), controls);
     out["controls"] = std::move(controls);
+    if (pm != nullptr && !pm->GetShownToolTip().empty())
+        out["tooltip"] = pm->GetShownToolTip();
     return out;
 }
 

@@ -134,6 +134,9 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         m_bVisible = false;
         m_pNative->Hide();
         LoseKeyboard();
+        // The pointer is no longer over a hidden window: no hot control, no tooltip.
+        if (CPaintManagerUI* pm = GetPaintManager())
+            pm->OnMouseLeaveWindow();
     }
 }
 

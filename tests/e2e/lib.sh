@@ -84,6 +84,11 @@ export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$e2e_bus")
 e2e_bus_pid=$(sed -n 2p <<<"$e2e_bus")
 export PELMONT_DEVICE=sim PELMONT_SIM_STATE="$e2e_work/sim.bin" QUILLON_DEBUG=1
 export QUILLON_UI_DUMP="$e2e_work/dump.json"
+# Run by hand against the sanitizer build, the leak checker knows what CI
+# tells it: fontconfig's cache lives as long as the process.
+if [ -z "${LSAN_OPTIONS:-}" ]; then
+  export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../sanitizer_suppressions.txt")"
+fi
 
 cp -a "$e2e_prog_src" "$e2e_work/program"
 rm -f "$e2e_work/program/Data"/{profile.bin,Data.bin,macro.bin,gun.bin}

@@ -82,6 +82,27 @@ TEST_F(MacroEditorTest, TheListShowsEveryActionAndTheLastIsChosen) {
     EXPECT_EQ(Page().SelectedAction(), 4);
 }
 
+// The column titles stand over the labels of the items: the key's and the
+// action's texts start where the titles start, the delays end where theirs
+// ends; the titles' texts are the language's.
+TEST_F(MacroEditorTest, TheColumnTitlesLineUpWithTheItems) {
+    Open(kFive);
+    wnd->PaintManager().UpdateLayout();
+    auto* row = dynamic_cast<skin::CContainerUI*>(ActionList().GetItemAt(0));
+    ASSERT_NE(row, nullptr);
+    const skin::Rect key = row->FindSubControl("key")->GetPos();
+    const skin::Rect action = row->FindSubControl("action")->GetPos();
+    const skin::Rect delay = row->FindSubControl("delay")->GetPos();
+    ASSERT_GT(key.right, key.left);
+    EXPECT_EQ(Control("macro_head_key")->GetPos().left, key.left);
+    EXPECT_EQ(Control("macro_head_action")->GetPos().left, action.left);
+    EXPECT_EQ(Control("macro_head_delay")->GetPos().right, delay.right);
+    // Above the list, not over it.
+    EXPECT_LE(Control("macro_head_key")->GetPos().bottom, ActionList().GetPos().top);
+    for (const std::string_view name : {"macro_head_key", "macro_head_action", "macro_head_delay"})
+        EXPECT_FALSE(Control(name)->GetDisplayText().empty()) << name;
+}
+
 TEST_F(MacroEditorTest, TheDetailsFollowTheSelectedAction) {
     Open(kFive);
     struct Case {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/skin/ui_dump.h"
 #include "tests/platform/skin/skin_fixture.h"
 
 namespace quillon::skin::test {
@@ -423,6 +424,58 @@ TEST_F(ControlsTest, ChangesRepaintOnlyTheirRectangles) {
     w.ShowWindow(true);
     Headless().Flush();
     EXPECT_NE(Headless().LastPaint().FindText("Hidden change"), nullptr);
+}
+
+TEST_F(ControlsTest, ToolTipsShowWhenThePointerRestsAndGoWithAMoveOrAPress) {
+    auto centre = [&](std::string_view name) {
+        const Rect r = w.Get<CControlUI>(name)->GetPos();
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const Point plain = centre("btn_plain");
+    const unsigned delay = CPaintManagerUI::kToolTipDelayMs;
+
+    ui::MouseMove(w, plain);
+    ui::PumpFor(delay - 1);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    ui::PumpFor(1);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "A plain button");  // not a language key: as written
+    EXPECT_THAT(DescribeWindows(), ::testing::HasSubstr("\"tooltip\":\"A plain button\""));
+    Headless().Flush();
+    const RecordingPainter::Op* tip = Headless().LastPaint().FindText("A plain button");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_GT(tip->rect.top, plain.y);  // below the pointer, inside the window
+    EXPECT_LE(tip->rect.right, w.Pm().GetClientSize().cx);
+
+    // A press takes it away, and its area is painted again without it.
+    ui::ButtonDown(w, plain);
+    ui::ButtonUp(w, plain);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    Headless().Flush();
+    EXPECT_EQ(Headless().LastPaint().FindText("A plain button"), nullptr);
+
+    // A language key shows its text; a move to another control takes it away.
+    ui::MouseMove(w, centre("check"));
+    ui::PumpFor(delay);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "Title");
+    ui::MouseMove(w, centre("tab_a"));
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    ui::PumpFor(delay);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");  // tab_a has none
+
+    // Leaving, a key or hiding the window before or after the delay: nothing stays.
+    ui::MouseMove(w, plain);
+    ui::PumpFor(delay / 2);
+    ui::MouseLeave(w);
+    ui::PumpFor(delay);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    ui::MouseMove(w, plain);
+    ui::PumpFor(delay);
+    ui::KeyDown(w, 'A');
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    ui::MouseMove(w, centre("check"));
+    ui::PumpFor(delay);
+    w.ShowWindow(false);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
 }
 
 }  // namespace
