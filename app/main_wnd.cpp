@@ -144,8 +144,7 @@ void CMainWnd::InitWindow() {
     m_pWorker->Start();
     m_autoSwitch.Start(GetHWND(), kFocusChangedMessage);
 
-    StartDevice();
-
+    // Said before the mouse is opened, so the first thing in the debug output.
     if (m_services.runningAsRoot) {
         sys::DebugTrace(
             "running as root, which is not needed: the udev rule gives the user "
@@ -153,6 +152,8 @@ void CMainWnd::InitWindow() {
         m_bRootNoticeDue = true;
         PostMessage(kRootNoticeMessage);
     }
+
+    StartDevice();
 }
 
 void CMainWnd::FindControls() {

@@ -16,6 +16,10 @@ for _ in $(seq 500); do
   sleep 0.02
 done
 [ "$(sim_field monitorOpen)" = 1 ] || fail "the hidden program did not come up"
+for _ in $(seq 100); do
+  grep -q "running as root" "$e2e_work/quillon.log" && break
+  sleep 0.02
+done
 grep -q "running as root" "$e2e_work/quillon.log" || fail "no word of root in the debug output"
 if [ -s "$QUILLON_UI_DUMP" ]; then
   jq -e '[.windows[] | select(.visible)] | length == 0' "$QUILLON_UI_DUMP" >/dev/null ||
