@@ -67,6 +67,7 @@ void CGunPage::Init(IPageHost& host, ProgramData& data, sys::FileDialogBackend* 
     skin::CPaintManagerUI& pm = host.PaintManager();
     m_pBulletCombo = Find<skin::CComboUI>(pm, "zidan_combo");
     m_pPlot = Find<skin::CRecoilPlotUI>(pm, "zidan_plot");
+    m_pHint = Find<skin::CLabelUI>(pm, "zidan_hint_lbl");
     for (int r = 1; r <= static_cast<int>(kMaxBullets); ++r) {
         Row& row = m_rows[r - 1];
         row.row = Find<skin::CControlUI>(pm, RowName("ver_zidan_num_", r));
@@ -182,6 +183,12 @@ void CGunPage::ShowRows(int count) {
     for (int b = 0; b < static_cast<int>(kMaxBullets); ++b) {
         if (m_rows[b].row != nullptr)
             m_rows[b].row->SetVisible(b < count);
+    }
+    if (m_pHint != nullptr) {
+        const GunItem* pattern = m_library.Current();
+        m_pHint->SetVisible(count == 0);
+        m_pHint->SetText(pattern != nullptr && IsLocked(*pattern) ? "zidan_hint_locked_text"
+                                                                  : "zidan_hint_choose_text");
     }
     RefreshPlot();
 }

@@ -2,6 +2,8 @@
 // the arrow buttons at their bounds, typed values, protected patterns and
 // the plot.
 
+#include <gmock/gmock.h>
+
 #include "platform/skin/recoil_plot.h"
 #include "tests/pages/recoil/gun_page_fixture.h"
 
@@ -102,6 +104,21 @@ TEST_F(GunEditorTest, AProtectedPatternShowsNoBulletsAndTakesNoChange) {
     auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
     ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(plot->GetSteps().empty());
+    // The empty editor says why.
+    EXPECT_TRUE(Control("zidan_hint_lbl")->IsVisible());
+    EXPECT_THAT(Control("zidan_hint_lbl")->GetDisplayText(), ::testing::HasSubstr("protected"));
+}
+
+TEST_F(GunEditorTest, TheEmptyEditorSaysWhatToDoUntilAPatternShowsItsBullets) {
+    SeedGuns({MakeGunFolder(u"A"), Pattern(u"A", u"P", 3)});
+    Start();
+    EXPECT_EQ(VisibleRows(), 0);
+    EXPECT_TRUE(Control("zidan_hint_lbl")->IsVisible());
+    EXPECT_THAT(Control("zidan_hint_lbl")->GetDisplayText(),
+                ::testing::HasSubstr("Choose a pattern"));
+    ASSERT_TRUE(Select("gun_list", 0));
+    EXPECT_EQ(VisibleRows(), 3);
+    EXPECT_FALSE(Control("zidan_hint_lbl")->IsVisible());
 }
 
 TEST_F(GunEditorTest, ThePlotFollowsTheShownBulletsAsTheyChange) {
