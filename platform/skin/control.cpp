@@ -545,6 +545,10 @@ bool CControlUI::SetAttribute(std::string_view name, std::string_view value) {
         if (!ParseBool(value, b))
             return false;
         SetKeyboardEnabled(b);
+    } else if (name == "wanttab") {
+        if (!ParseBool(value, b))
+            return false;
+        SetWantTab(b);
     } else if (name == "float") {
         if (!ParseBool(value, b))
             return false;

@@ -150,6 +150,10 @@ class CControlUI {
     void SetMouseEnabled(bool enabled) { m_bMouseEnabled = enabled; }
     bool IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
     void SetKeyboardEnabled(bool enabled) { m_bKeyboardEnabled = enabled; }
+    // A control that takes Tab as a key of its own ("wanttab"): with the
+    // focus it gets Tab instead of the focus moving on.
+    bool IsWantTab() const { return m_bWantTab; }
+    void SetWantTab(bool want) { m_bWantTab = want; }
     bool IsFocused() const;
     void SetFocus();
     // Takes the keyboard focus when pressed (edit fields, lists, ...).
@@ -263,6 +267,7 @@ class CControlUI {
     bool m_bEnabled = true;
     bool m_bMouseEnabled = true;
     bool m_bKeyboardEnabled = true;
+    bool m_bWantTab = false;
     bool m_bFloat = false;
     bool m_bUpdateNeeded = true;
     unsigned m_uState = 0;  // hot / pushed / captured, kept by DoEvent

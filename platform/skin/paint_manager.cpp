@@ -654,7 +654,8 @@ void CPaintManagerUI::OnKeyDown(std::uint32_t key, std::uint16_t keyState) {
         m_pWindow->Close(0);  // a pop-up closes without a choice
         return;
     }
-    if (key == VK_TAB && (keyState & (MK_CONTROL | MK_ALT)) == 0) {
+    if (key == VK_TAB && (keyState & (MK_CONTROL | MK_ALT)) == 0 &&
+        (m_pFocus == nullptr || !m_pFocus->IsWantTab())) {
         SetNextTabControl((keyState & MK_SHIFT) == 0);
         return;
     }

@@ -14,7 +14,7 @@ using skin::ui::Click;
 using skin::ui::Find;
 using Calls = std::vector<std::string>;
 
-constexpr unsigned kVkA = 0x41, kVkB = 0x42, kVkDelete = 0x2E, kVkControl = 0xA2;
+constexpr unsigned kVkA = 0x41, kVkB = 0x42, kVkDelete = 0x2E, kVkControl = 0xA2, kVkTab = 0x09;
 
 std::string Text(skin::CWindowWnd& dialog, std::string_view name) {
     return Find(dialog, name)->GetText();
@@ -104,6 +104,24 @@ TEST_F(ButtonPageTest, TickedBoxesGiveTheModifiers) {
     EXPECT_EQ(Slot(3).modifiers, kModifierCtrl);
     EXPECT_EQ(Slot(3).keyCode, 76);
     EXPECT_EQ(Label(3), "Ctrl+Delete");
+}
+
+TEST_F(ButtonPageTest, TabIsAKeyLikeAnyOtherInTheKeyField) {
+    Start();
+    Slot(1).code = kFunctionClick;
+    WhenOpen("ShortcutWnd", [this](skin::CWindowWnd& dialog) {
+        ASSERT_TRUE(skin::ui::Focus(dialog, "edit_key"));
+        // The window's own Tab does not move the focus away (and the hook with it).
+        skin::ui::KeyDown(dialog, skin::VK_TAB, skin::MK_SHIFT);
+        EXPECT_TRUE(hookLibrary.Reporting());
+        ASSERT_TRUE(hookLibrary.Key(kVkTab));
+        skin::ui::PumpPending();
+        EXPECT_EQ(Text(dialog, "edit_key"), "Tab");
+        EXPECT_TRUE(Click(dialog, "ok_btn"));
+    });
+    Assign(3, "shortcut");
+    EXPECT_EQ(Slot(3).keyCode, 43);
+    EXPECT_EQ(Label(3), "Tab");
 }
 
 TEST_F(ButtonPageTest, CancellingTheKeyCombinationKeepsTheButton) {

@@ -176,6 +176,15 @@ TEST_F(ControlsTest, FocusMovesWithClicksAndTabsAndReportsBothSides) {
     EXPECT_EQ(w.Pm().GetFocus()->GetName(), "edit_name");
     ui::KeyDown(w, VK_TAB, MK_SHIFT);
     EXPECT_EQ(w.Pm().GetFocus()->GetName(), "btn_plain");
+    // A control that wants Tab keeps the focus and gets the key.
+    ASSERT_TRUE(w.Get<CControlUI>("edit_name")->SetAttribute("wanttab", "true"));
+    w.Pm().SetFocus(w.Get<CControlUI>("edit_name"));
+    ui::KeyDown(w, VK_TAB);
+    EXPECT_EQ(w.Pm().GetFocus()->GetName(), "edit_name");
+    w.Get<CControlUI>("edit_name")->SetWantTab(false);
+    ui::KeyDown(w, VK_TAB);
+    EXPECT_EQ(w.Pm().GetFocus()->GetName(), "edit_number");
+    w.Pm().SetFocus(w.Get<CControlUI>("btn_plain"));
     // Hiding the focused control takes the focus away.
     w.Get<CControlUI>("btn_plain")->SetVisible(false);
     EXPECT_EQ(w.Pm().GetFocus(), nullptr);
