@@ -86,6 +86,7 @@ CMainWnd::CMainWnd(MainWndPaths paths, DeviceContext& device, MainWndServices se
 }
 
 CMainWnd::~CMainWnd() {
+    EndEditing();  // asked to stop by a signal: the loop ended with the window still there
     RemoveVirtualWnd(pages::CButtonPage::kVirtualWnd);
     RemoveVirtualWnd(pages::CPerformancePage::kVirtualWnd);
     RemoveVirtualWnd(pages::CLightPage::kVirtualWnd);
@@ -360,14 +361,21 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
 }
 
 LRESULT CMainWnd::OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    EndEditing();
     sys::PostQuitMessage(0);
     return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
+void CMainWnd::EndEditing() {
+    if (IsWindow() && m_pm.GetRoot() != nullptr)
+        m_pm.SetFocus(nullptr);
 }
 
 void CMainWnd::DispatchMenuCommand(const std::string& name) {
     if (EqualsIgnoreCase(name, "configuration")) {
         ShowMainWindow();
     } else if (EqualsIgnoreCase(name, "exit")) {
+        EndEditing();
         DestroyWindow();
     } else if (EqualsIgnoreCase(name, "import_profile")) {
         ImportProfile();

@@ -164,6 +164,9 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     void OpenTrayMenu();
     void OpenProfileMenu();
     void DispatchMenuCommand(const std::string& name);
+    // The focused field gives up the focus, so what is being typed in it is
+    // taken as leaving it would (before the program ends).
+    void EndEditing();
     void ShowDpiIndicator(std::intptr_t value);
     void EndDpiIndicator();
 

@@ -411,6 +411,23 @@ TEST_F(MainWndTest, RenamingKeepsNamesUniqueWithoutRegardToCase) {
     EXPECT_EQ(NameToUtf8(StoredProfiles()[1].name), "Game");
 }
 
+TEST_F(MainWndTest, ANameStillBeingTypedIsKeptWhenTheProgramEnds) {
+    // From the tray's "exit", and when a signal ends the loop with the window
+    // still there (the window object goes).
+    for (const std::string how : {"exit", "signal"}) {
+        Start();
+        ASSERT_TRUE(skin::ui::Focus(*wnd, "edit_profile_name"));
+        Control("edit_profile_name")->SetText("Typed " + how);
+        if (how == "exit") {
+            wnd->DispatchMenuCommand("exit");
+            skin::ui::PumpPending();
+            EXPECT_FALSE(wnd->IsWindow());
+        }
+        wnd.reset();
+        EXPECT_EQ(NameToUtf8(StoredProfiles()[0].name), "Typed " + how) << how;
+    }
+}
+
 TEST_F(MainWndTest, ResetKeepsTheNameAndApplies) {
     Start();
     ProfileData& active = wnd->Data().ActiveProfile();

@@ -121,6 +121,17 @@ TEST_F(GunEditorTest, TheEmptyEditorSaysWhatToDoUntilAPatternShowsItsBullets) {
     EXPECT_FALSE(Control("zidan_hint_lbl")->IsVisible());
 }
 
+TEST_F(GunEditorTest, AValueStillBeingTypedIsKeptWhenTheProgramEnds) {
+    StartOn(Pattern(u"A", u"P", 3));
+    Control("edit_zidan_delay_2")->SetText("");
+    // The field keeps the focus: nothing is taken yet.
+    ASSERT_TRUE(skin::ui::TypeText(*wnd, "edit_zidan_delay_2", "250"));
+    EXPECT_NE(Stored().bullets[1].delay, 250);
+    wnd->DispatchMenuCommand("exit");
+    skin::ui::PumpPending();
+    EXPECT_EQ(Stored().bullets[1].delay, 250);
+}
+
 TEST_F(GunEditorTest, ThePlotFollowsTheShownBulletsAsTheyChange) {
     StartOn(Pattern(u"A", u"P", 3));
     auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
