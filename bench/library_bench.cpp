@@ -282,6 +282,10 @@ void Lists(const fs::path& root, int rounds) {
     // The profile list: the combo box's drop-down, and a switch to another
     // profile (the pages show it; the apply it starts runs on the worker).
     auto* profiles = wnd.Find<skin::CComboUI>("profile_combo");
+    if (profiles == nullptr) {
+        std::fprintf(stderr, "library_bench: the main window has no profile list\n");
+        return;
+    }
     std::vector<double> opens, switches;
     for (int r = 0; r < rounds; ++r) {
         // The list closed last round goes on the next turns of the loop.
@@ -324,8 +328,7 @@ void Lists(const fs::path& root, int rounds) {
     FolderAndList(
         "macro page", wnd.Find<skin::CComboUI>("macro_combo"),
         wnd.Find<skin::CListUI>("macro_list"), [&] { wnd->m_macroPage.LoadFolders(); }, rounds);
-    // The recoil page's library: measured here once the page lists its
-    // folders (its combo box and list are found by name).
+    // The recoil page's library.
     if (auto* tab = wnd.Find<skin::CTabLayoutUI>("config_tab"))
         tab->SelectItem(2);
     FolderAndList(

@@ -43,13 +43,14 @@ std::optional<BulletButton> ParseBulletButton(std::string_view name) {
 }
 
 int StepBulletValue(BulletField field, std::string_view text, int step) {
-    return ClampBulletValue(field, ParseDecimal(text) + step);
+    // Bounded before the step: the text may hold any number.
+    return ClampBulletValue(field, ClampBulletValue(field, ParseDecimal(text)) + step);
 }
 
 std::vector<skin::PlotStep> PlotStepsOf(const BulletStep* bullets, int count) {
     std::vector<skin::PlotStep> steps;
     for (int i = 0; i < count; ++i)
-        steps.push_back(skin::PlotStep{bullets[i].x, bullets[i].y});
+        steps.push_back(skin::PlotStep{bullets[i].x, bullets[i].y, bullets[i].delay});
     return steps;
 }
 

@@ -69,7 +69,7 @@ void CGunPage::Init(IPageHost& host, ProgramData& data, sys::FileDialogBackend* 
     m_pPlot = Find<skin::CRecoilPlotUI>(pm, "zidan_plot");
     m_pHint = Find<skin::CLabelUI>(pm, "zidan_hint_lbl");
     for (int r = 1; r <= static_cast<int>(kMaxBullets); ++r) {
-        Row& row = m_rows[r - 1];
+        Row& row = m_aRows[r - 1];
         row.row = Find<skin::CControlUI>(pm, RowName("ver_zidan_num_", r));
         row.delay = Find<skin::CEditUI>(pm, RowName("edit_zidan_delay_", r));
         row.y = Find<skin::CEditUI>(pm, RowName("edit_zidan_y_", r));
@@ -181,14 +181,15 @@ void CGunPage::ClearEditor() {
 
 void CGunPage::ShowRows(int count) {
     for (int b = 0; b < static_cast<int>(kMaxBullets); ++b) {
-        if (m_rows[b].row != nullptr)
-            m_rows[b].row->SetVisible(b < count);
+        if (m_aRows[b].row != nullptr)
+            m_aRows[b].row->SetVisible(b < count);
     }
     if (m_pHint != nullptr) {
         const GunItem* pattern = m_library.Current();
         m_pHint->SetVisible(count == 0);
-        m_pHint->SetText(pattern != nullptr && IsLocked(*pattern) ? "zidan_hint_locked_text"
-                                                                  : "zidan_hint_choose_text");
+        m_pHint->SetText(pattern == nullptr   ? "zidan_hint_choose_text"
+                         : IsLocked(*pattern) ? "zidan_hint_locked_text"
+                                              : "zidan_hint_empty_text");
     }
     RefreshPlot();
 }
@@ -256,7 +257,7 @@ std::optional<std::pair<int, BulletField>> CGunPage::FieldOf(const skin::CContro
     if (edit == nullptr)
         return std::nullopt;
     for (int b = 0; b < static_cast<int>(kMaxBullets); ++b) {
-        const Row& row = m_rows[b];
+        const Row& row = m_aRows[b];
         if (edit == row.delay)
             return std::pair{b, BulletField::kDelay};
         if (edit == row.y)
@@ -270,7 +271,7 @@ std::optional<std::pair<int, BulletField>> CGunPage::FieldOf(const skin::CContro
 skin::CEditUI* CGunPage::FieldEdit(int b, BulletField field) const {
     if (b < 0 || b >= static_cast<int>(kMaxBullets))
         return nullptr;
-    const Row& row = m_rows[b];
+    const Row& row = m_aRows[b];
     return field == BulletField::kDelay ? row.delay : field == BulletField::kY ? row.y : row.x;
 }
 

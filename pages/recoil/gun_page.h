@@ -100,7 +100,7 @@ class CGunPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     skin::CComboUI* m_pBulletCombo = nullptr;
     skin::CRecoilPlotUI* m_pPlot = nullptr;
     skin::CLabelUI* m_pHint = nullptr;  // says why no rows show
-    Row m_rows[kMaxBullets];
+    Row m_aRows[kMaxBullets];
 
     // The working copy of the current pattern.
     BulletStep m_Bullets[kMaxBullets] = {};

@@ -558,8 +558,12 @@ void CPaintManagerUI::OnMouseMove(Point pt, std::uint16_t keyState) {
     CControlUI* c = FindControl(pt);
     if (c != nullptr && !c->IsEnabledInTree())
         c = nullptr;
-    if (c == m_pEventHover && m_sToolTip.empty())
-        m_ptToolTip = pt;  // it shows where the pointer comes to rest
+    // The tip waits until the pointer rests: each move within the control
+    // starts the wait again, and the tip shows where the pointer stopped.
+    if (c != nullptr && c == m_pEventHover && m_sToolTip.empty() && !c->GetToolTip().empty()) {
+        m_ptToolTip = pt;
+        SetTimer(c, kToolTipTimer, kToolTipDelayMs);
+    }
     SetHot(c, pt);
     if (c != nullptr)
         SendEvent(c, event);

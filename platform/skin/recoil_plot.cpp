@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/skin/paint_manager.h"
 
 namespace quillon::skin {
 namespace {
@@ -10,6 +13,7 @@ constexpr int kPointRadius = 2;
 constexpr int kFirstPointRadius = 3;
 constexpr int kStartRadius = 5;
 constexpr int kLineWidth = 2;
+constexpr int kTimeGap = 6;
 
 Rect Around(Point p, int radius) {
     return Rect{p.x - radius, p.y - radius, p.x + radius + 1, p.y + radius + 1};
@@ -85,25 +89,49 @@ void CRecoilPlotUI::PaintStatusImage(IPainter& painter) {
         const int radius = i == 1 ? kFirstPointRadius : kPointRadius;
         painter.FillRoundRect(Around(points[i], radius), radius, m_dwPointColor);
     }
+    PaintTimes(painter, points, area);
     CLabelUI::PaintStatusImage(painter);
+}
+
+void CRecoilPlotUI::PaintTimes(IPainter& painter, const std::vector<Point>& points,
+                               const Rect& area) {
+    if (m_nTimeEvery <= 0)
+        return;
+    const FontSpec font = m_pManager != nullptr ? m_pManager->GetFont(m_iFont) : FontSpec{};
+    long long elapsed = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        elapsed += m_steps[i - 1].delay;
+        if (i % static_cast<std::size_t>(m_nTimeEvery) != 0)
+            continue;
+        const std::string text = std::to_string(elapsed);
+        const Size size = painter.MeasureText(text, font, 0);
+        // Beside the dot, on the side with room for it.
+        int left = points[i].x + kTimeGap;
+        if (left + size.cx > area.right)
+            left = points[i].x - kTimeGap - size.cx;
+        const int top = points[i].y - size.cy / 2;
+        painter.DrawText(Rect{left, top, left + size.cx, top + size.cy}, text, font, m_dwTimeColor,
+                         kTextSingleLine);
+    }
 }
 
 bool CRecoilPlotUI::SetAttribute(std::string_view name, std::string_view value) {
     Color c = 0;
     int i = 0;
     if (name == "linecolor" || name == "pointcolor" || name == "startcolor" ||
-        name == "axiscolor") {
+        name == "axiscolor" || name == "timecolor") {
         if (!ParseColor(value, c))
             return false;
         Color& target = name == "linecolor"    ? m_dwLineColor
                         : name == "pointcolor" ? m_dwPointColor
                         : name == "startcolor" ? m_dwStartColor
-                                               : m_dwAxisColor;
+                        : name == "axiscolor"  ? m_dwAxisColor
+                                               : m_dwTimeColor;
         target = c;
-    } else if (name == "maxscale" || name == "plotpadding") {
+    } else if (name == "maxscale" || name == "plotpadding" || name == "timeevery") {
         if (!ParseCoord(value, i) || i < 0)
             return false;
-        (name == "maxscale" ? m_nMaxScale : m_nPadding) = i;
+        (name == "maxscale" ? m_nMaxScale : name == "plotpadding" ? m_nPadding : m_nTimeEvery) = i;
     } else {
         return CLabelUI::SetAttribute(name, value);
     }

@@ -105,5 +105,5 @@ done
 colors=$(jq -c '.recoilColors' <<<"$state")
 [ "$colors" = "[255,0,0,0,200,64,0,0,0,0,0,0]" ] || fail "recoil colours are $colors"
 keymap=$(jq -r '.keyMap[0]' <<<"$state")
-[ "${keymap:24:8}" = 08000400 ] || fail "key map slot 4 is ${keymap:24:8}, want 08000400"
+[ "${keymap:24:8}" = 08000400 ] || fail "button 4's key map entry is ${keymap:24:8}, want 08000400"
 echo "ok"

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/skin/headless_backend.h"
 #include "platform/skin/recoil_plot.h"
 #include "tests/pages/recoil/gun_page_fixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(GunEditorTest, AProtectedPatternShowsNoBulletsAndTakesNoChange) {
     EXPECT_EQ(Control("zidan_combo")->GetText(), "");
     EXPECT_FALSE(Control("zidan_combo")->IsEnabled());
     EXPECT_FALSE(Select("zidan_combo", 9));
-    Click("zidan_y_up_btn_2");  // hidden: nothing to click
+    EXPECT_FALSE(Click("zidan_y_up_btn_2"));  // hidden: nothing to click
     EXPECT_FALSE(skin::ui::TypeText(*wnd, "edit_zidan_x_2", "50"));
     EXPECT_EQ(Stored(), locked);
     auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
@@ -121,6 +122,17 @@ TEST_F(GunEditorTest, TheEmptyEditorSaysWhatToDoUntilAPatternShowsItsBullets) {
     EXPECT_FALSE(Control("zidan_hint_lbl")->IsVisible());
 }
 
+TEST_F(GunEditorTest, APatternWithNoBulletsAsksForACount) {
+    StartOn(Pattern(u"A", u"P", 0));  // as an import may bring it
+    EXPECT_EQ(VisibleRows(), 0);
+    EXPECT_TRUE(Control("zidan_combo")->IsEnabled());
+    EXPECT_THAT(Control("zidan_hint_lbl")->GetDisplayText(), ::testing::HasSubstr("no bullets"));
+    ASSERT_TRUE(Select("zidan_combo", 1));
+    EXPECT_EQ(VisibleRows(), 2);
+    EXPECT_FALSE(Control("zidan_hint_lbl")->IsVisible());
+    EXPECT_EQ(Stored().bulletCount, 2);
+}
+
 TEST_F(GunEditorTest, AValueStillBeingTypedIsKeptWhenTheProgramEnds) {
     StartOn(Pattern(u"A", u"P", 3));
     Control("edit_zidan_delay_2")->SetText("");
@@ -137,12 +149,27 @@ TEST_F(GunEditorTest, ThePlotFollowsTheShownBulletsAsTheyChange) {
     auto* plot = ControlAs<skin::CRecoilPlotUI>("zidan_plot");
     ASSERT_NE(plot, nullptr);
     using Steps = std::vector<skin::PlotStep>;
-    EXPECT_EQ(plot->GetSteps(), (Steps{{0, 0}, {1, 2}, {2, 4}}));
+    EXPECT_EQ(plot->GetSteps(), (Steps{{0, 0, 10}, {1, 2, 20}, {2, 4, 30}}));
     EXPECT_EQ(plot->GetText(), "60 ms");
     TypeField("edit_zidan_x_1", "-9");
     ASSERT_TRUE(Select("zidan_combo", 1));
-    EXPECT_EQ(plot->GetSteps(), (Steps{{-9, 0}, {1, 2}}));
+    EXPECT_EQ(plot->GetSteps(), (Steps{{-9, 0, 10}, {1, 2, 20}}));
     EXPECT_EQ(plot->GetText(), "30 ms");
+}
+
+TEST_F(GunEditorTest, EveryFifthDotOfThePlotCarriesItsTime) {
+    StartOn(Pattern(u"A", u"P", 12));  // delays 10, 20, ... 120
+    skin::HeadlessBackend& screen = skin::DefaultHeadlessBackend();
+    screen.Flush();
+    wnd->PaintManager().Invalidate();
+    screen.Flush();
+    const skin::RecordingPainter& painted = screen.LastPaint();
+    // After shots 5 and 10: 10+...+50 and 10+...+100 ms; nothing after the others.
+    EXPECT_NE(painted.FindText("150"), nullptr);
+    EXPECT_NE(painted.FindText("550"), nullptr);
+    EXPECT_EQ(painted.FindText("280"), nullptr);  // shot 7
+    EXPECT_EQ(painted.FindText("780"), nullptr);
+    EXPECT_NE(painted.FindText("780 ms"), nullptr);  // the whole pattern, as the caption
 }
 
 }  // namespace

@@ -446,6 +446,9 @@ TEST_F(ControlsTest, ToolTipsShowWhenThePointerRestsAndGoWithAMoveOrAPress) {
     ui::MouseMove(w, plain);
     ui::PumpFor(delay - 1);
     EXPECT_EQ(w.Pm().GetShownToolTip(), "");
+    ui::MouseMove(w, Point{plain.x + 1, plain.y});  // still moving: the wait starts again
+    ui::PumpFor(delay - 1);
+    EXPECT_EQ(w.Pm().GetShownToolTip(), "");
     ui::PumpFor(1);
     EXPECT_EQ(w.Pm().GetShownToolTip(), "A plain button");  // not a language key: as written
     EXPECT_THAT(DescribeWindows(), ::testing::HasSubstr("\"tooltip\":\"A plain button\""));
@@ -479,10 +482,12 @@ TEST_F(ControlsTest, ToolTipsShowWhenThePointerRestsAndGoWithAMoveOrAPress) {
     EXPECT_EQ(w.Pm().GetShownToolTip(), "");
     ui::MouseMove(w, plain);
     ui::PumpFor(delay);
+    ASSERT_EQ(w.Pm().GetShownToolTip(), "A plain button");
     ui::KeyDown(w, 'A');
     EXPECT_EQ(w.Pm().GetShownToolTip(), "");
     ui::MouseMove(w, centre("check"));
     ui::PumpFor(delay);
+    ASSERT_EQ(w.Pm().GetShownToolTip(), "Title");
     w.ShowWindow(false);
     EXPECT_EQ(w.Pm().GetShownToolTip(), "");
 }

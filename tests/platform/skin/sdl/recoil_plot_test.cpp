@@ -48,6 +48,7 @@ class RecoilPlotPixelTest : public ::testing::Test {
         plot_.SetAttribute("startcolor", "#FFE0A030");
         plot_.SetAttribute("axiscolor", "#FF30333A");
         plot_.SetAttribute("plotpadding", "10");
+        plot_.SetAttribute("timeevery", "0");  // the path alone
         plot_.SetPos(Rect{0, 0, 120, 120});
     }
     void TearDown() override {
