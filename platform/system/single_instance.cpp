@@ -9,7 +9,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -488,17 +490,31 @@ bool SingleInstance::NotifyFirst(int timeoutMs) {
         error_ = socketPath_.string() + ": path too long for a local socket";
         return false;
     }
-    // Non-blocking, so a first with a full backlog cannot hold this start.
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error_ = std::string("cannot make a socket: ") + std::strerror(errno);
-        return false;
-    }
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        // ENOENT / ECONNREFUSED: the first has no window yet (or is ending).
-        error_ = Describe("no listener at", socketPath_, errno);
+    // A first that holds the lock but does not listen yet is still starting
+    // (an autostart, a double click): this start waits for it, within the
+    // time given, rather than being lost.
+    constexpr auto kRetry = std::chrono::milliseconds(20);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    int fd = -1;
+    for (;;) {
+        // Non-blocking, so a first with a full backlog cannot hold this start.
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error_ = std::string("cannot make a socket: ") + std::strerror(errno);
+            return false;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            break;
+        const int error = errno;
         CloseFd(fd);
-        return false;
+        // ENOENT / ECONNREFUSED: the first has no window yet (or is ending).
+        if ((error != ENOENT && error != ECONNREFUSED) ||
+            std::chrono::steady_clock::now() + kRetry > deadline) {
+            error_ = Describe("no listener at", socketPath_, error);
+            return false;
+        }
+        std::this_thread::sleep_for(kRetry);
     }
     if (::send(fd, kRequest.data(), kRequest.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(kRequest.size())) {

@@ -130,10 +130,11 @@ class SingleInstance final : public InstanceCommandInbox {
     std::vector<InstanceCommand> TakeCommands() override;
     void Answer(std::uint64_t id, bool ok, std::string_view text) override;
 
-    // Second only: asks the first to show its window and waits up to
-    // `timeoutMs` real milliseconds for its answer. True once the first has
-    // posted the message; false when it is not listening yet (still starting),
-    // refuses (its window is gone) or does not answer in time.
+    // Second only: asks the first to show its window, waiting up to
+    // `timeoutMs` real milliseconds for a first that is still starting to
+    // listen and for its answer. True once the first has posted the message;
+    // false when it does not listen in time, refuses (its window is gone) or
+    // does not answer in time.
     bool NotifyFirst(int timeoutMs);
 
   private:

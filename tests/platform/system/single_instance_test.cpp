@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,10 +106,12 @@ TEST(SingleInstance, EachLaterStartPostsExactlyOnceOnceTheFirstListens) {
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-        // Still starting: no window yet, so a later start sends nothing but is second.
+        // Still starting and not listening within the time given: a later
+        // start is second and sends nothing.
         SingleInstance early(folder);
         EXPECT_EQ(early.GetRole(), Role::Second);
-        EXPECT_FALSE(early.NotifyFirst(kAnswerTimeoutMs));
+        EXPECT_FALSE(early.NotifyFirst(60));
+        EXPECT_NE(early.Error().find("no listener"), std::string::npos) << early.Error();
         EXPECT_TRUE(Drain(queue).empty());
 
         ASSERT_TRUE(first.Listen(window, kShowMessage)) << first.Error();
@@ -161,7 +165,7 @@ TEST(SingleInstance, TheLockAloneDecidesWhoIsFirstOverStaleFiles) {
     EXPECT_FALSE(fs::exists(folder / "quillon.sock"));
     SingleInstance second(folder);
     EXPECT_EQ(second.GetRole(), Role::Second);
-    EXPECT_FALSE(second.NotifyFirst(kAnswerTimeoutMs));
+    EXPECT_FALSE(second.NotifyFirst(60));  // the old socket answers no one
     ASSERT_TRUE(first.Listen(window, kShowMessage)) << first.Error();
     EXPECT_TRUE(second.NotifyFirst(kAnswerTimeoutMs)) << second.Error();
     EXPECT_EQ(Drain(queue).size(), 1u);
@@ -393,6 +397,30 @@ int RunProbe(const fs::path& folder) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TEST(SingleInstance, AStartWhileTheFirstIsStillStartingReachesItOnceItListens) {
+    const fs::path folder = InstanceFolder("starting");
+    MessageQueue queue;
+    const WindowHandle window = RegisterWindowHandle(queue);
+    {
+        SingleInstance first(folder);
+        ASSERT_EQ(first.GetRole(), Role::First);
+        SingleInstance second(folder);
+        ASSERT_EQ(second.GetRole(), Role::Second);
+        // The second asks before the first has its window; the first listens
+        // only once the second has been turned away at least once.
+        std::promise<bool> asked;
+        std::thread starter([&] { asked.set_value(second.NotifyFirst(kAnswerTimeoutMs)); });
+        std::future<bool> answer = asked.get_future();
+        EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+        ASSERT_TRUE(first.Listen(window, kShowMessage));
+        EXPECT_TRUE(answer.get()) << second.Error();
+        starter.join();
+        EXPECT_EQ(Drain(queue).size(), 1u);
+    }
+    UnregisterWindowHandle(window);
+    fs::remove_all(folder);
+}
+
 TEST(SingleInstance, ASecondProcessEndsWithOneAndTheFirstGetsOnePost) {
     const fs::path folder = InstanceFolder("process");
     MessageQueue queue;
@@ -400,8 +428,6 @@ TEST(SingleInstance, ASecondProcessEndsWithOneAndTheFirstGetsOnePost) {
     {
         SingleInstance first(folder);
         ASSERT_EQ(first.GetRole(), Role::First);
-        EXPECT_EQ(RunProbe(folder), 1);  // the first is still starting
-        EXPECT_TRUE(Drain(queue).empty());
         ASSERT_TRUE(first.Listen(window, kShowMessage));
         for (int start = 0; start < 2; ++start) {
             EXPECT_EQ(RunProbe(folder), 1);
