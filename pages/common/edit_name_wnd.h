@@ -116,6 +116,10 @@ class CEditLibraryName : public CEditNameWnd {
               std::move(given), std::move(initialText)) {}
 };
 
+// The two pages' dialogs by their own names.
+using CEditMacroName = CEditLibraryName<MacroItem>;
+using CEditGunName = CEditLibraryName<GunItem>;
+
 // Runs the name dialog of `library` over the host; the accepted name.
 template <typename Record>
 std::optional<std::u16string> AskLibraryName(IPageHost& host, const RecordList<Record>& library,

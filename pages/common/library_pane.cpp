@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pages/common/edit_name_wnd.h"
 #include "pages/common/file_dialogs.h"
 #include "pages/common/msg_wnd.h"
 #include "platform/system/debug_output.h"
@@ -290,7 +291,7 @@ void CLibraryPane<Record>::OpenMenu(skin::CControlUI* button, std::string_view x
 template <typename Record>
 void CLibraryPane<Record>::AddFolder() {
     const std::optional<std::u16string> name =
-        m_pOwner->AskName(NameDialogMode::kAddFolder, {}, {}, {});
+        AskLibraryName(*m_pHost, *m_pList, NameDialogMode::kAddFolder, {}, {}, {});
     if (!name)
         return;
     AppendRecord(*m_pList, LibraryKind<Record>::NewFolder(*name));
@@ -342,7 +343,7 @@ void CLibraryPane<Record>::RenameFolder() {
         return;
     const std::u16string folder = *selected;
     const std::optional<std::u16string> name =
-        m_pOwner->AskName(NameDialogMode::kRenameFolder, {}, folder, folder);
+        AskLibraryName(*m_pHost, *m_pList, NameDialogMode::kRenameFolder, {}, folder, folder);
     if (!name)
         return;
     RenameFolderRecords(*m_pList, folder, *name);
@@ -364,7 +365,7 @@ void CLibraryPane<Record>::AddItem() {
         return;
     const std::u16string folder = *selected;
     const std::optional<std::u16string> name =
-        m_pOwner->AskName(NameDialogMode::kAddItem, folder, {}, {});
+        AskLibraryName(*m_pHost, *m_pList, NameDialogMode::kAddItem, folder, {}, {});
     if (!name)
         return;
     const int index = AppendRecord(*m_pList, LibraryKind<Record>::NewItem(folder, *name));
@@ -415,8 +416,8 @@ void CLibraryPane<Record>::RenameItem(std::optional<std::u16string> typed) {
         return;
     const std::u16string given(NameView(record->itemName));
     const std::u16string folder(NameView(record->dirName));
-    const std::optional<std::u16string> name =
-        m_pOwner->AskName(NameDialogMode::kRenameItem, folder, given, typed.value_or(given));
+    const std::optional<std::u16string> name = AskLibraryName(
+        *m_pHost, *m_pList, NameDialogMode::kRenameItem, folder, given, typed.value_or(given));
     if (!name)
         return;
     SetName(record->itemName, *name);

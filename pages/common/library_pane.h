@@ -73,11 +73,6 @@ class ILibraryPaneOwner {
     virtual void FinishEditing() = 0;
     // Shows record `index` in the editor; -1 clears the editor.
     virtual void LoadItem(int index) = 0;
-    // The name dialog; the accepted name, or nothing. `given` is the name
-    // being renamed (empty when adding), `initialText` what the field shows.
-    virtual std::optional<std::u16string> AskName(NameDialogMode mode, std::u16string_view folder,
-                                                  std::u16string_view given,
-                                                  std::u16string_view initialText) = 0;
 };
 
 template <typename Record>

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "pages/common/find_control.h"
-#include "pages/macros/edit_macro_name.h"
 #include "platform/system/debug_output.h"
 
 namespace quillon::pages {
@@ -202,12 +201,6 @@ void CMacroPage::LoadItem(int index) {
         m_pLoopTime->SetText(std::to_string(m_iLoopCount));
     ShowDetails(-1);
     RebuildList();
-}
-
-std::optional<std::u16string> CMacroPage::AskName(NameDialogMode mode, std::u16string_view folder,
-                                                  std::u16string_view given,
-                                                  std::u16string_view initialText) {
-    return AskLibraryName(*m_pHost, m_pData->macros, mode, folder, given, initialText);
 }
 
 // ---- the current macro --------------------------------------------------------------

@@ -101,9 +101,6 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     // ILibraryPaneOwner
     void FinishEditing() override;
     void LoadItem(int index) override;
-    std::optional<std::u16string> AskName(NameDialogMode mode, std::u16string_view folder,
-                                          std::u16string_view given,
-                                          std::u16string_view initialText) override;
 
     // The current macro when the editor may change it: there is one, it is
     // not protected and no recording runs.

@@ -5,7 +5,6 @@
 #include "pages/common/edit_name_wnd.h"
 #include "pages/common/find_control.h"
 #include "pages/common/typed_numbers.h"
-#include "pages/recoil/edit_gun_name.h"
 
 namespace quillon::pages {
 namespace {
@@ -141,12 +140,6 @@ void CGunPage::LoadItem(int index) {
         m_pBulletCombo->SelectItem(m_iBulletCount - 1, false, false);
     }
     ShowRows(m_iBulletCount);
-}
-
-std::optional<std::u16string> CGunPage::AskName(NameDialogMode mode, std::u16string_view folder,
-                                                std::u16string_view given,
-                                                std::u16string_view initialText) {
-    return AskLibraryName(*m_pHost, m_pData->guns, mode, folder, given, initialText);
 }
 
 // ---- the current pattern ----------------------------------------------------------

@@ -74,9 +74,6 @@ class CGunPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     // ILibraryPaneOwner
     void FinishEditing() override {}
     void LoadItem(int index) override;
-    std::optional<std::u16string> AskName(NameDialogMode mode, std::u16string_view folder,
-                                          std::u16string_view given,
-                                          std::u16string_view initialText) override;
 
     // The current pattern when its bullets may change (there is one and it
     // is not protected).
