@@ -7,6 +7,9 @@
 #   e2e_click NAME [CLASS]         click the named control's centre
 #   e2e_wait 'JQ FILTER' [SECONDS] until the filter holds on the dump
 #   e2e_control NAME FIELD         a field of a control ("visible", "text", ...)
+#   e2e_in CLASS NAME              jq path to a control of the visible window of CLASS
+#   e2e_click_item CLASS NAME TEXT click the on-screen item TEXT of a list or drop-down
+#   e2e_name_dialog BUTTON NAME    the library pages' name dialog: open, type NAME, OK
 #   e2e_stop                       end quillon with SIGTERM, as a session end does
 #   ctl ARGS...                    quillonctl on the test's program folder
 # A test that cannot run here (no Xvfb, xdotool, jq, dbus-daemon) exits 77: skipped.
@@ -160,6 +163,35 @@ e2e_click() {
   xdotool mousemove "$x" "$y"
   sleep 0.05
   xdotool click 1
+}
+
+e2e_in() {
+  printf '[.windows[] | select(.class == "%s" and .visible) | .controls[] | select(.name == "%s")][0]' "$1" "$2"
+}
+
+e2e_click_item() {
+  local item x y
+  e2e_wait "$(e2e_in "$1" "$2").items[] | select(.text == \"$3\" and .x != null)"
+  item=$(jq -c --arg c "$1" --arg n "$2" --arg t "$3" \
+    'first(.windows[] | select(.class == $c and .visible) | .controls[]
+           | select(.name == $n) | .items[] | select(.text == $t and .x != null))' \
+    "$QUILLON_UI_DUMP")
+  [ -n "$item" ] || fail "no item \"$3\" of $2 on the screen"
+  x=$(jq '.x + (.w / 2 | floor)' <<<"$item")
+  y=$(jq '.y + (.h / 2 | floor)' <<<"$item")
+  xdotool mousemove "$x" "$y"
+  sleep 0.05
+  xdotool click 1
+}
+
+e2e_name_dialog() {
+  e2e_click "$1"
+  e2e_wait '.windows[] | select(.class == "EditMacroName" and .visible)'
+  sleep 0.3
+  xdotool type --delay 30 "$2"
+  e2e_wait "$(e2e_in EditMacroName edit_name).text == \"$2\""
+  e2e_click ok_btn EditMacroName
+  e2e_wait '[.windows[] | select(.class == "EditMacroName" and .visible)] | length == 0'
 }
 
 # A field of the simulated mouse's state, as quillonctl prints it.

@@ -6,54 +6,24 @@
 # holds the compiled macro page and the button's slot plays macro slot 1.
 source "$(dirname "$0")/lib.sh" "$1"
 
-in_window() {  # CLASS NAME: jq path to the named control of the visible window of CLASS
-  printf '[.windows[] | select(.class == "%s" and .visible) | .controls[] | select(.name == "%s")][0]' "$1" "$2"
-}
-
-# Clicks the on-screen item with TEXT of list or combo box NAME in window CLASS.
-click_item() {
-  local item x y
-  item=$(jq -c --arg c "$1" --arg n "$2" --arg t "$3" \
-    'first(.windows[] | select(.class == $c and .visible) | .controls[]
-           | select(.name == $n) | .items[] | select(.text == $t and .x != null))' \
-    "$QUILLON_UI_DUMP")
-  [ -n "$item" ] || fail "no item \"$3\" of $2 on the screen"
-  x=$(jq '.x + (.w / 2 | floor)' <<<"$item")
-  y=$(jq '.y + (.h / 2 | floor)' <<<"$item")
-  xdotool mousemove "$x" "$y"
-  sleep 0.05
-  xdotool click 1
-}
-
-# Opens the name dialog with BUTTON, types NAME, OK.
-name_dialog() {
-  e2e_click "$1"
-  e2e_wait '.windows[] | select(.class == "EditMacroName" and .visible)'
-  sleep 0.3
-  xdotool type --delay 30 "$2"
-  e2e_wait "$(in_window EditMacroName edit_name).text == \"$2\""
-  e2e_click ok_btn EditMacroName
-  e2e_wait '[.windows[] | select(.class == "EditMacroName" and .visible)] | length == 0'
-}
-
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 e2e_start
 e2e_click macro_btn
-e2e_wait "$(in_window Quillon btn_add_macro_floder).visible"
+e2e_wait "$(e2e_in Quillon btn_add_macro_floder).visible"
 
-name_dialog btn_add_macro_floder Games
-e2e_wait "$(in_window Quillon macro_combo).text == \"Games\""
-name_dialog btn_add_macro "Combo AB"
+e2e_name_dialog btn_add_macro_floder Games
+e2e_wait "$(e2e_in Quillon macro_combo).text == \"Games\""
+e2e_name_dialog btn_add_macro "Combo AB"
 # The new macro is listed and chosen at once.
-e2e_wait "[$(in_window Quillon macro_list).items[] | select(.selected) | .text] == [\"Combo AB\"]"
+e2e_wait "[$(e2e_in Quillon macro_list).items[] | select(.selected) | .text] == [\"Combo AB\"]"
 
 # Measured delays; the pointer stays on the record button, where the mouse
 # hook rests, so neither click on it is recorded.
 e2e_click macro_delay_option_3
-e2e_wait "$(in_window Quillon macro_delay_option_3).selected"
+e2e_wait "$(e2e_in Quillon macro_delay_option_3).selected"
 e2e_click btn_record
-e2e_wait "$(in_window Quillon btn_record).selected == true"
+e2e_wait "$(e2e_in Quillon btn_record).selected == true"
 sleep 0.3
 # Each key event lies between the times taken around its xdotool; pauses
 # of different lengths, so that each delay is checked against its own.
@@ -68,7 +38,7 @@ for i in "${!events[@]}"; do
 done
 e2e_wait "[.windows[] | select(.class == \"Quillon\") | .controls[] | select(.name == \"key\")] | length == 4"
 e2e_click btn_record
-e2e_wait "$(in_window Quillon btn_record).selected == false"
+e2e_wait "$(e2e_in Quillon btn_record).selected == false"
 [ "$(e2e_control edit_macro_name text)" = "Combo AB" ] || fail "the typed keys reached the name field"
 
 # The editor: press A, release A, press B, release B; the first three delays
@@ -93,24 +63,24 @@ done
 
 # Button 4 (slot 3) plays the macro: its menu, then the picker.
 e2e_click key_btn
-e2e_wait "$(in_window Quillon button4_btn).visible"
+e2e_wait "$(e2e_in Quillon button4_btn).visible"
 e2e_click button4_btn
-e2e_wait "$(in_window MenuWnd select_macro).visible"
+e2e_wait "$(e2e_in MenuWnd select_macro).visible"
 e2e_click select_macro MenuWnd
 e2e_wait '.windows[] | select(.class == "SelectMacroWnd" and .visible)'
 e2e_click macro_combo SelectMacroWnd
-e2e_wait "$(in_window SelectMacroWnd macro_combo).items[] | select(.text == \"Games\" and .x != null)"
-click_item SelectMacroWnd macro_combo Games
-e2e_wait "$(in_window SelectMacroWnd macro_list).items[] | select(.text == \"Combo AB\" and .x != null)"
-click_item SelectMacroWnd macro_list "Combo AB"
-e2e_wait "[$(in_window SelectMacroWnd macro_list).items[] | select(.selected) | .text] == [\"Combo AB\"]"
+e2e_wait "$(e2e_in SelectMacroWnd macro_combo).items[] | select(.text == \"Games\" and .x != null)"
+e2e_click_item SelectMacroWnd macro_combo Games
+e2e_wait "$(e2e_in SelectMacroWnd macro_list).items[] | select(.text == \"Combo AB\" and .x != null)"
+e2e_click_item SelectMacroWnd macro_list "Combo AB"
+e2e_wait "[$(e2e_in SelectMacroWnd macro_list).items[] | select(.selected) | .text] == [\"Combo AB\"]"
 [ "$(e2e_control repeat_1 selected SelectMacroWnd)" = true ] || fail "the picker does not start on Once"
 e2e_click ok_btn SelectMacroWnd
 e2e_wait '[.windows[] | select(.class == "SelectMacroWnd" and .visible)] | length == 0'
-e2e_wait "$(in_window Quillon button4_btn).text | test(\"Combo AB\")"
+e2e_wait "$(e2e_in Quillon button4_btn).text | test(\"Combo AB\")"
 
 e2e_click btn_apply
-e2e_wait "$(in_window Quillon ring_ver).visible == false" 10
+e2e_wait "$(e2e_in Quillon ring_ver).visible == false" 10
 state=$(ctl sim state --json)
 
 # Slot 3 of the key map: the macro function (09), played once (00), from

@@ -23,27 +23,12 @@ type_into() {
   xdotool type --delay 40 -- "$2"
   sleep 0.1
 }
-click_item() {  # click_item CONTROL INDEX [CLASS]: an item of a combo's drop-down or a list
-  local item
-  e2e_wait "[.windows[] | select(.class == \"${3:-Quillon}\") | .controls[] | select(.name == \"$1\")][0].items[$2].w > 0"
-  item=$(e2e_find "$1" "${3:-Quillon}" | jq -c ".items[$2]")
-  xdotool mousemove "$(jq '.x + (.w / 2 | floor)' <<<"$item")" "$(jq '.y + (.h / 2 | floor)' <<<"$item")"
-  sleep 0.05
-  xdotool click 1
-}
-name_dialog() {  # name_dialog BUTTON NAME
-  e2e_click "$1"
-  visible_in EditMacroName
-  type_into edit_name "$2" EditMacroName
-  e2e_click ok_btn EditMacroName
-  e2e_wait '[.windows[] | select(.class == "EditMacroName" and .visible)] | length == 0'
-}
 
 e2e_start
 e2e_click gun_btn
 e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "btn_add_gun_floder")][0].visible'
-name_dialog btn_add_gun_floder Rifles
-name_dialog btn_add_gun Spray
+e2e_name_dialog btn_add_gun_floder Rifles
+e2e_name_dialog btn_add_gun Spray
 e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "ver_zidan_num_4")][0].visible'
 
 # The first three of the new pattern's 30 bullets (the others keep 10 ms
@@ -64,8 +49,8 @@ e2e_wait '.windows[] | select(.class == "MenuWnd" and .visible) | .controls[] | 
 e2e_click select_gun MenuWnd
 visible_in SelectGunWnd
 e2e_click gun_combo SelectGunWnd
-click_item gun_combo 0 SelectGunWnd
-click_item gun_list 0 SelectGunWnd
+e2e_click_item SelectGunWnd gun_combo Rifles
+e2e_click_item SelectGunWnd gun_list Spray
 e2e_click btn_gun_color SelectGunWnd
 visible_in SelectColorWnd
 type_into r_edit 0 SelectColorWnd
