@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pages/common/find_control.h"
 #include "pages/common/select_color_wnd.h"
 #include "platform/system/debug_output.h"
 
@@ -28,14 +29,6 @@ constexpr std::array<ModeContainers, kLightModes> kModeContainers = {{
 constexpr std::array<std::string_view, 3> kFieldNames = {"r_edit", "g_edit", "b_edit"};
 constexpr std::array<Component, 3> kFieldComponents = {Component::kRed, Component::kGreen,
                                                        Component::kBlue};
-
-std::string Numbered(std::string_view format, int n) {
-    const std::size_t at = format.find("%d");
-    std::string name(format.substr(0, at));
-    name += std::to_string(n);
-    name += format.substr(at + 2);
-    return name;
-}
 
 template <class T>
 T* Find(skin::CPaintManagerUI& pm, std::string_view name) {
@@ -90,9 +83,9 @@ void CLightPage::Init(IPageHost& host, ProgramData& data) {
 void CLightPage::FindControls() {
     skin::CPaintManagerUI& pm = m_pHost->PaintManager();
     for (int n = 1; n <= kLightModes; ++n)
-        m_aModes[n - 1] = Find<skin::COptionUI>(pm, Numbered("light_mode_option_%d", n));
+        m_aModes[n - 1] = Find<skin::COptionUI>(pm, NumberedName("light_mode_option_%d", n));
     for (int n = 1; n <= kColorModes; ++n)
-        m_aColorModes[n - 1] = Find<skin::COptionUI>(pm, Numbered("option_color_mode_%d", n));
+        m_aColorModes[n - 1] = Find<skin::COptionUI>(pm, NumberedName("option_color_mode_%d", n));
     m_pBrightnessVer = Find<skin::CControlUI>(pm, "brightness_ver");
     m_pBreathingVer = Find<skin::CControlUI>(pm, "breathing_ver");
     m_pColorVer = Find<skin::CControlUI>(pm, "color_ver");
@@ -108,7 +101,7 @@ void CLightPage::FindControls() {
         m_aFields[i] = Find<skin::CEditUI>(pm, kFieldNames[i]);
     m_pFixColor = Find<skin::CButtonUI>(pm, "btn_fix_color");
     for (int n = 1; n <= static_cast<int>(kStageCount); ++n)
-        m_aCycleColors[n - 1] = Find<skin::CButtonUI>(pm, Numbered("btn_cycle_color_%d", n));
+        m_aCycleColors[n - 1] = Find<skin::CButtonUI>(pm, NumberedName("btn_cycle_color_%d", n));
 }
 
 // ---- profile -> controls ---------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "data/sensors.h"
 #include "pages/common/colour.h"
+#include "pages/common/find_control.h"
 #include "pages/common/select_color_wnd.h"
 #include "platform/system/debug_output.h"
 
@@ -15,14 +16,6 @@ constexpr int kMaxStages = static_cast<int>(kStageCount);
 constexpr int kFallbackReportRate = 2;
 // liftOffLevel indexes the eight configured distance values.
 constexpr int kMaxLiftOffLevel = 7;
-
-std::string Numbered(std::string_view format, int n) {
-    const std::size_t at = format.find("%d");
-    std::string name(format.substr(0, at));
-    name += std::to_string(n);
-    name += format.substr(at + 2);
-    return name;
-}
 
 template <class T>
 T* Find(skin::CPaintManagerUI& pm, const std::string& name) {
@@ -102,16 +95,16 @@ void CPerformancePage::Init(IPageHost& host, ProgramData& data) {
 void CPerformancePage::FindControls() {
     skin::CPaintManagerUI& pm = m_pHost->PaintManager();
     for (int n = 1; n <= kReportRateOptions; ++n)
-        m_aRates[n - 1] = Find<skin::COptionUI>(pm, Numbered("prate_%d_option", n));
+        m_aRates[n - 1] = Find<skin::COptionUI>(pm, NumberedName("prate_%d_option", n));
     for (int n = 1; n <= kMaxStages; ++n) {
         StageRow& row = m_aStages[n - 1];
-        row.row = Find<skin::CControlUI>(pm, Numbered("dpi_setting_ver_%d", n));
-        row.button = Find<skin::COptionUI>(pm, Numbered("mouse_dpi_btn_%d", n));
-        row.value = Find<skin::CLabelUI>(pm, Numbered("mouse_dpi_value_%d", n));
-        row.slider = Find<skin::CSliderUI>(pm, Numbered("mouse_dpi%d_slider", n));
-        row.minLabel = Find<skin::CLabelUI>(pm, Numbered("label_dpi_left_%d", n));
-        row.maxLabel = Find<skin::CLabelUI>(pm, Numbered("label_dpi_right_%d", n));
-        row.colour = Find<skin::CButtonUI>(pm, Numbered("mouse_dpi_color%d", n));
+        row.row = Find<skin::CControlUI>(pm, NumberedName("dpi_setting_ver_%d", n));
+        row.button = Find<skin::COptionUI>(pm, NumberedName("mouse_dpi_btn_%d", n));
+        row.value = Find<skin::CLabelUI>(pm, NumberedName("mouse_dpi_value_%d", n));
+        row.slider = Find<skin::CSliderUI>(pm, NumberedName("mouse_dpi%d_slider", n));
+        row.minLabel = Find<skin::CLabelUI>(pm, NumberedName("label_dpi_left_%d", n));
+        row.maxLabel = Find<skin::CLabelUI>(pm, NumberedName("label_dpi_right_%d", n));
+        row.colour = Find<skin::CButtonUI>(pm, NumberedName("mouse_dpi_color%d", n));
     }
     m_pStageCount = Find<skin::CComboUI>(pm, "max_dpi_combo");
     m_pPointerSpeed = Find<skin::CSliderUI>(pm, "mouse_move_speed_slider");

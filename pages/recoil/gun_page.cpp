@@ -14,12 +14,6 @@ T* Find(skin::CPaintManagerUI& pm, std::string_view name) {
     return FindPageControl<T>(pm, "gun.xml", name);
 }
 
-std::string RowName(std::string_view stem, int row) {
-    std::string name(stem);
-    name.append(std::to_string(row));
-    return name;
-}
-
 void Store(BulletStep& bullet, BulletField field, int value) {
     switch (field) {
         case BulletField::kDelay:
@@ -69,10 +63,10 @@ void CGunPage::Init(IPageHost& host, ProgramData& data, sys::FileDialogBackend* 
     m_pHint = Find<skin::CLabelUI>(pm, "zidan_hint_lbl");
     for (int r = 1; r <= static_cast<int>(kMaxBullets); ++r) {
         Row& row = m_aRows[r - 1];
-        row.row = Find<skin::CControlUI>(pm, RowName("ver_zidan_num_", r));
-        row.delay = Find<skin::CEditUI>(pm, RowName("edit_zidan_delay_", r));
-        row.y = Find<skin::CEditUI>(pm, RowName("edit_zidan_y_", r));
-        row.x = Find<skin::CEditUI>(pm, RowName("edit_zidan_x_", r));
+        row.row = Find<skin::CControlUI>(pm, NumberedName("ver_zidan_num_%d", r));
+        row.delay = Find<skin::CEditUI>(pm, NumberedName("edit_zidan_delay_%d", r));
+        row.y = Find<skin::CEditUI>(pm, NumberedName("edit_zidan_y_%d", r));
+        row.x = Find<skin::CEditUI>(pm, NumberedName("edit_zidan_x_%d", r));
     }
     ClearEditor();
 }
