@@ -153,16 +153,19 @@ e2e_control() {
   e2e_find "$1" "${3:-Quillon}" | jq -r --arg f "$2" '.[$f]'
 }
 
+# Clicks the centre of a control's or an item's record (JSON with x, y, w, h).
+e2e_click_record() {
+  xdotool mousemove "$(jq '.x + (.w / 2 | floor)' <<<"$1")" "$(jq '.y + (.h / 2 | floor)' <<<"$1")"
+  sleep 0.05
+  xdotool click 1
+}
+
 e2e_click() {
-  local c x y
+  local c
   c=$(e2e_find "$1" "${2:-Quillon}")
   [ -n "$c" ] || fail "no visible control $1 in ${2:-Quillon}"
   [ "$(jq -r .visible <<<"$c")" = true ] || fail "$1 is not visible"
-  x=$(jq '.x + (.w / 2 | floor)' <<<"$c")
-  y=$(jq '.y + (.h / 2 | floor)' <<<"$c")
-  xdotool mousemove "$x" "$y"
-  sleep 0.05
-  xdotool click 1
+  e2e_click_record "$c"
 }
 
 e2e_in() {
@@ -170,18 +173,14 @@ e2e_in() {
 }
 
 e2e_click_item() {
-  local item x y
+  local item
   e2e_wait "$(e2e_in "$1" "$2").items[] | select(.text == \"$3\" and .x != null)"
   item=$(jq -c --arg c "$1" --arg n "$2" --arg t "$3" \
     'first(.windows[] | select(.class == $c and .visible) | .controls[]
            | select(.name == $n) | .items[] | select(.text == $t and .x != null))' \
     "$QUILLON_UI_DUMP")
   [ -n "$item" ] || fail "no item \"$3\" of $2 on the screen"
-  x=$(jq '.x + (.w / 2 | floor)' <<<"$item")
-  y=$(jq '.y + (.h / 2 | floor)' <<<"$item")
-  xdotool mousemove "$x" "$y"
-  sleep 0.05
-  xdotool click 1
+  e2e_click_record "$item"
 }
 
 e2e_name_dialog() {
