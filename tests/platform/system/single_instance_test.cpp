@@ -347,6 +347,9 @@ TEST(SingleInstance, TheCommandLineGetsTheAnswerOfTheUiThread) {
     EXPECT_EQ(reply.status, InstanceReply::Status::kAnswered);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, "no profile 'None'");
+    // Both commands may have been taken at the first wake-up; the second's
+    // own message was posted before its answer went out.
+    Drain(queue);
 
     // Requests no one sends: closed unanswered, nothing queued.
     for (const std::string& request :
