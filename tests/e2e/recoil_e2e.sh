@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real quillon under Xvfb with the simulated mouse: on the recoil page the
-# user makes a folder and a pattern and types the delays and pulls of its
-# first three bullets; the button page assigns the pattern to button 4 through
+# user makes a folder and a pattern, chooses three bullets and types their
+# delays and pulls; the button page assigns the pattern to button 4 through
 # the recoil picker with a colour of its own; Apply compiles the pattern into
 # the mouse's recoil page and sends the colour.
 source "$(dirname "$0")/lib.sh" "$1"
@@ -31,8 +31,19 @@ e2e_name_dialog btn_add_gun_floder Rifles
 e2e_name_dialog btn_add_gun Spray
 e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "ver_zidan_num_4")][0].visible'
 
-# The first three of the new pattern's 30 bullets (the others keep 10 ms
-# and no pull).
+# Three bullets: the count's drop-down opens on 30, scrolled to its end; the
+# wheel over it brings 3 into view.
+e2e_click zidan_combo
+e2e_wait '[.windows[] | select(.class == "ComboWnd" and .visible)] | length > 0'
+drop=$(jq -c 'first(.windows[] | select(.class == "ComboWnd" and .visible))' "$QUILLON_UI_DUMP")
+xdotool mousemove "$(jq '.x + (.w / 2 | floor)' <<<"$drop")" "$(jq '.y + (.h / 2 | floor)' <<<"$drop")"
+for _ in $(seq 40); do xdotool click 4; done
+e2e_click_item Quillon zidan_combo 3
+e2e_wait "$(e2e_in Quillon zidan_combo).text == \"3\""
+e2e_wait "$(e2e_in Quillon ver_zidan_num_3).visible"
+[ "$(e2e_control ver_zidan_num_4 visible)" = false ] || fail "a fourth bullet row still shows"
+
+# Their delays and pulls.
 type_into edit_zidan_delay_1 50
 type_into edit_zidan_y_1 5
 type_into edit_zidan_delay_2 100
@@ -40,7 +51,7 @@ type_into edit_zidan_y_2 8
 type_into edit_zidan_x_2 -3
 type_into edit_zidan_delay_3 120
 e2e_click edit_gun_name  # the last field takes its value as it loses the focus
-e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "zidan_plot")][0].text == "540 ms"'
+e2e_wait '[.windows[] | select(.class == "Quillon") | .controls[] | select(.name == "zidan_plot")][0].text == "270 ms"'
 
 # Button 4 plays it, in green-blue.
 e2e_click key_btn
@@ -75,12 +86,9 @@ step() {  # step DELAY X Y
     printf '%02xf000fa%02x%02x81f0' "$t" $(($2 & 255)) $(($3 & 255))
   fi
 }
-rest=$(step 10 0 0)
+# Three bullets fit page 5 with no link; page 6 is zeros.
 first="0001$(step 50 0 5)$(step 100 -3 8)$(step 120 0 0)"
-for _ in $(seq 4 15); do first=$first$rest; done
-first=${first}06fe  # more than 15 bullets: page 5 links to page 6
-second=0001
-for _ in $(seq 16 30); do second=$second$rest; done
+second=""
 for page in 4:"$first" 5:"$second"; do
   want=${page#*:}
   want=$want$(printf '%0*d' $((256 - ${#want})) 0)
