@@ -280,6 +280,9 @@ void CMainWnd::SwitchTab(std::string_view option) {
             m_pConfigTab->SelectItem(tab.config);
         if (tab.main >= 0 && m_pMainTab != nullptr)
             m_pMainTab->SelectItem(tab.main);
+        // A recording belongs to the macro page: leaving the page ends it.
+        if (tab.option != "macro_btn")
+            m_macroPage.EndCapture();
         return;
     }
 }
@@ -367,8 +370,20 @@ LRESULT CMainWnd::OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bo
 }
 
 void CMainWnd::EndEditing() {
-    if (IsWindow() && m_pm.GetRoot() != nullptr)
+    if (IsWindow() && m_pm.GetRoot() != nullptr) {
         m_pm.SetFocus(nullptr);
+        // A recording is kept as its button would keep it, and no hook
+        // outlives the window.
+        m_macroPage.EndCapture();
+    }
+}
+
+LRESULT CMainWnd::OnShowWindow(std::uint32_t, WPARAM wParam, LPARAM, bool&) {
+    // Out of sight (closed to the tray, minimised, the mouse removed): keys
+    // typed now are meant for other programs.
+    if (wParam == 0)
+        m_macroPage.EndCapture();
+    return 0;
 }
 
 void CMainWnd::DispatchMenuCommand(const std::string& name) {

@@ -70,6 +70,10 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     void LoadFolders();
     // A key or mouse button from the input hook (1280, 1281).
     void OnHookEvent(std::uintptr_t wParam, std::intptr_t lParam);
+    // The window leaves the screen, the program ends, the mouse goes or
+    // another page takes over: a recording ends as its button
+    // would end it (and is saved), and no hook stays installed.
+    void EndCapture();
     // The macro menus' operations ("rename_macro", "import_macro_dir", ...);
     // false for a name that is not one of them.
     bool RunMenuCommand(std::string_view name);

@@ -145,6 +145,12 @@ void CMacroPage::StartKeyCapture() {
     m_bKeyCapture = true;
 }
 
+void CMacroPage::EndCapture() {
+    if (m_bRecording)
+        StopRecording();
+    EndKeyCapture();
+}
+
 void CMacroPage::EndKeyCapture() {
     if (!m_bKeyCapture || m_bRecording || !HookAvailable())
         return;

@@ -1,0 +1,126 @@
+// Where the macro page may take keys: a recording ends (and is saved) when
+// the window leaves the screen, the program ends, the mouse goes or another
+// page is shown.
+
+#include <functional>
+
+#include "data/key_table.h"
+#include "device/presence.h"
+#include "tests/pages/macros/macro_page_fixture.h"
+
+namespace quillon::test {
+namespace {
+
+constexpr std::uint8_t kKeyA = 4;
+
+MacroItem Macro(std::u16string_view name, const std::vector<MacroAction>& actions) {
+    MacroItem item = MakeMacro(u"A", name);
+    item.actionCount = static_cast<std::uint16_t>(actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        item.actions[i] = actions[i];
+    return item;
+}
+
+// Key code and press/release of each action, the way a user reads the list.
+using Keys = std::vector<std::pair<int, int>>;
+Keys KeysOf(const std::vector<MacroAction>& actions) {
+    Keys keys;
+    for (const MacroAction& a : actions)
+        keys.emplace_back(a.keyCode, a.kind);
+    return keys;
+}
+
+class MacroCaptureScopeTest : public MacroPageTest {
+  protected:
+    void Open(const std::vector<MacroAction>& actions) {
+        Seed({MakeMacroFolder(u"A"), Macro(u"m", actions)});
+        Start();
+        ASSERT_TRUE(Select("macro_list", 0));
+        hook.calls.clear();
+    }
+    std::vector<MacroAction> StoredActions() {
+        const auto stored = StoredMacros();
+        const MacroItem& m = stored.at(1);
+        return {m.actions, m.actions + m.actionCount};
+    }
+    // Starts a recording and presses and releases `vk` in it.
+    void RecordKey(unsigned vk) {
+        ASSERT_TRUE(Click("btn_record"));
+        ASSERT_TRUE(Page().IsRecording());
+        ASSERT_TRUE(skin::ui::HoverEnter(Control("macro_action_list")));
+        skin::ui::PumpPending();
+        Stroke(vk);
+    }
+    // A key goes down and up where the hook can see it; false when the hook
+    // does not report it.
+    bool Stroke(unsigned vk) {
+        m_clock.AdvanceMicros(100'000);
+        const bool down = hook.Key(vk, false);
+        skin::ui::PumpPending();
+        m_clock.AdvanceMicros(100'000);
+        const bool up = hook.Key(vk, true);
+        skin::ui::PumpPending();
+        return down || up;
+    }
+    void ExpectRecordButtonIdle(const std::string& what) {
+        auto* button = ControlAs<skin::CCheckBoxUI>("btn_record");
+        EXPECT_FALSE(button->GetCheck()) << what;
+        EXPECT_EQ(button->GetText(), "start_recording_text") << what;
+    }
+    void ExpectNoHook(const std::string& what) {
+        EXPECT_FALSE(hook.KeyReporting()) << what;
+        EXPECT_FALSE(hook.MouseReporting()) << what;
+        EXPECT_FALSE(hook.Mouse(pages::kHookLeftDown)) << what;
+    }
+};
+
+TEST_F(MacroCaptureScopeTest, ARecordingEndsWhenTheWindowOrThePageIsLeft) {
+    struct Case {
+        std::string what;
+        std::function<void()> leave;
+        bool windowStays;
+    };
+    // The tray's Exit last: the program ends there, and the mouse with it.
+    const std::vector<Case> cases = {
+        {"the button page", [&] { ASSERT_TRUE(Click("key_btn")); }, true},
+        {"the performance page", [&] { ASSERT_TRUE(Click("performance_btn")); }, true},
+        {"the recoil page", [&] { ASSERT_TRUE(Click("gun_btn")); }, true},
+        {"the close button", [&] { ASSERT_TRUE(Click("exit_btn")); }, true},
+        {"minimised", [&] { ASSERT_TRUE(Click("min_btn")); }, true},
+        {"the mouse removed",
+         [&] {
+             sys::PostMessage(wnd->GetHWND(), kPresenceMessage, 0, 0);
+             skin::ui::PumpPending();
+             ASSERT_FALSE(wnd->IsVisible());
+         },
+         true},
+        {"the tray's Exit",
+         [&] {
+             skin::ui::TrayClick(wnd->TrayIcon(), skin::WM_RBUTTONUP);
+             skin::ui::PumpPending();
+             ASSERT_NE(wnd->Menu(), nullptr);
+             ASSERT_TRUE(skin::ui::ChooseMenuItem(*wnd->Menu(), "exit"));
+             skin::ui::PumpPending();
+             ASSERT_FALSE(wnd->IsWindow());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Open({});
+        RecordKey('A');
+        c.leave();
+        EXPECT_FALSE(Page().IsRecording()) << c.what;
+        ExpectNoHook(c.what);
+        // What is typed in another program now stays there.
+        EXPECT_FALSE(Stroke('P')) << c.what;
+        // The recording is kept as the record button would keep it.
+        EXPECT_EQ(KeysOf(StoredActions()), (Keys{{kKeyA, kActionPress}, {kKeyA, kActionRelease}}))
+            << c.what;
+        if (c.windowStays)
+            ExpectRecordButtonIdle(c.what);
+        wnd.reset();
+    }
+}
+
+}  // namespace
+}  // namespace quillon::test
