@@ -378,6 +378,11 @@ void CMainWnd::EndEditing() {
     }
 }
 
+LRESULT CMainWnd::OnActivate(std::uint32_t, WPARAM wParam, LPARAM, bool&) {
+    m_macroPage.OnWindowActivation(wParam != skin::WA_INACTIVE);
+    return 0;
+}
+
 LRESULT CMainWnd::OnShowWindow(std::uint32_t, WPARAM wParam, LPARAM, bool&) {
     // Out of sight (closed to the tray, minimised, the mouse removed): keys
     // typed now are meant for other programs.

@@ -74,6 +74,11 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     // another page takes over: a recording ends as its button
     // would end it (and is saved), and no hook stays installed.
     void EndCapture();
+    // The window became active or stopped being so. The key field listens
+    // only while it has the focus in the active window: the hook goes when
+    // the window (or the program) loses the keyboard and comes back when the
+    // window has it again with the field still focused.
+    void OnWindowActivation(bool active);
     // The macro menus' operations ("rename_macro", "import_macro_dir", ...);
     // false for a name that is not one of them.
     bool RunMenuCommand(std::string_view name);
@@ -140,6 +145,8 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     void RecordEvent(const HookAction& action);
     void StartKeyCapture();
     void EndKeyCapture();
+    // The main window has the keyboard (or lends it to a pop-up of its own).
+    bool WindowActive() const;
     void SetRecordButton(bool recording);
 
     IPageHost* m_pHost = nullptr;

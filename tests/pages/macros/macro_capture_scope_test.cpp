@@ -1,6 +1,7 @@
 // Where the macro page may take keys: a recording ends (and is saved) when
 // the window leaves the screen, the program ends, the mouse goes or another
-// page is shown.
+// page is shown; the key field listens only while it has the focus in the
+// active window.
 
 #include <functional>
 
@@ -12,6 +13,12 @@ namespace quillon::test {
 namespace {
 
 constexpr std::uint8_t kKeyA = 4;
+constexpr std::uint8_t kKeyB = 5;
+constexpr std::uint8_t kKeyC = 6;
+
+MacroAction Action(std::uint8_t code, std::uint8_t kind, std::uint16_t delay) {
+    return MacroAction{0, code, kind, 0, delay, 0, 0, 0};
+}
 
 MacroItem Macro(std::u16string_view name, const std::vector<MacroAction>& actions) {
     MacroItem item = MakeMacro(u"A", name);
@@ -119,6 +126,77 @@ TEST_F(MacroCaptureScopeTest, ARecordingEndsWhenTheWindowOrThePageIsLeft) {
         if (c.windowStays)
             ExpectRecordButtonIdle(c.what);
         wnd.reset();
+    }
+}
+
+TEST_F(MacroCaptureScopeTest, TheKeyFieldListensOnlyWhileFocusedInTheActiveWindow) {
+    struct Case {
+        std::string what;
+        std::function<void()> leave;
+        std::function<void()> comeBack;
+        bool focusKept;  // the field still has the focus when the window is back
+    };
+    const auto show = [&] {
+        sys::PostMessage(wnd->GetHWND(), app::kShowWindowMessage, 0, 0);
+        skin::ui::PumpPending();
+    };
+    const std::vector<Case> cases = {
+        {"another program", [] { skin::ui::SwitchToOtherProgram(); },
+         [&] { ASSERT_TRUE(skin::ui::ActivateWindow(*wnd)); }, true},
+        // The click on the close button takes the focus from the field.
+        {"closed to the tray", [&] { ASSERT_TRUE(Click("exit_btn")); }, show, false},
+        // As the window system reports it (the taskbar, a shortcut).
+        {"minimised from the taskbar",
+         [&] { wnd->SendMessage(skin::WM_SYSCOMMAND, skin::SC_MINIMIZE, 0); }, show, true},
+        {"another page", [&] { ASSERT_TRUE(Click("key_btn")); },
+         [&] { ASSERT_TRUE(Click("macro_btn")); }, false},
+        {"hidden as the mouse goes",
+         [&] {
+             sys::PostMessage(wnd->GetHWND(), kPresenceMessage, 0, 0);
+             skin::ui::PumpPending();
+             ASSERT_FALSE(wnd->IsVisible());
+         },
+         [&] {
+             sys::PostMessage(wnd->GetHWND(), kPresenceMessage, 1, 0);
+             skin::ui::PumpFor(600);
+             show();
+             ASSERT_TRUE(wnd->IsVisible());
+         },
+         true},
+    };
+    const std::vector<MacroAction> recorded = {
+        Action(kKeyA, kActionPress, 10), Action(kKeyA, kActionRelease, 10),
+        Action(kKeyB, kActionPress, 10), Action(kKeyB, kActionRelease, 10)};
+    for (const Case& c : cases) {
+        Open(recorded);
+        ASSERT_TRUE(Select("macro_action_list", 1));
+        ASSERT_TRUE(skin::ui::Focus(*wnd, "edit_macro_action"));
+        skin::ui::PumpPending();
+        ASSERT_TRUE(hook.KeyReporting()) << c.what;
+
+        c.leave();
+        EXPECT_FALSE(hook.KeyReporting()) << c.what;
+        // "hello" typed elsewhere: the action and macro.bin stay as they were.
+        for (unsigned vk : {'H', 'E', 'L', 'L', 'O'})
+            EXPECT_FALSE(Stroke(vk)) << c.what;
+        EXPECT_EQ(StoredActions(), recorded) << c.what;
+        EXPECT_EQ(Page().Action(1), recorded[1]) << c.what;
+
+        c.comeBack();
+        skin::ui::PumpPending();
+        EXPECT_EQ(hook.KeyReporting(), c.focusKept) << c.what;
+        if (!c.focusKept) {
+            // The field takes keys again once it has the focus.
+            ASSERT_TRUE(Select("macro_action_list", 1));
+            ASSERT_TRUE(skin::ui::Focus(*wnd, "edit_macro_action"));
+            skin::ui::PumpPending();
+            EXPECT_TRUE(hook.KeyReporting()) << c.what;
+        }
+        ASSERT_TRUE(hook.Key('C', false)) << c.what;
+        skin::ui::PumpPending();
+        EXPECT_EQ(StoredActions()[1], Action(kKeyC, kActionRelease, 10)) << c.what;
+        wnd.reset();
+        EXPECT_FALSE(hook.KeyReporting()) << c.what;
     }
 }
 
