@@ -490,6 +490,11 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    // A dialog over the window takes the keyboard: a recording ends first (as
+    // its button would end it), so neither what is typed into the dialog is
+    // recorded nor a dialog that captures keys takes the hook from under it.
+    if (show)
+        m_macroPage.EndCapture();
     m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
     if (m_pOverlay != nullptr)
         m_pOverlay->SetVisible(m_nOverlayDepth > 0);

@@ -71,7 +71,7 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     // A key or mouse button from the input hook (1280, 1281).
     void OnHookEvent(std::uintptr_t wParam, std::intptr_t lParam);
     // The window leaves the screen, the program ends, the mouse goes or
-    // another page takes over: a recording ends as its button
+    // another page (or a dialog) takes over: a recording ends as its button
     // would end it (and is saved), and no hook stays installed.
     void EndCapture();
     // The window became active or stopped being so. The key field listens

@@ -1,10 +1,11 @@
 // Where the macro page may take keys: a recording ends (and is saved) when
-// the window leaves the screen, the program ends, the mouse goes or another
-// page is shown; the key field listens only while it has the focus in the
-// active window.
+// the window leaves the screen, the program ends, the mouse goes, another page
+// is shown or a dialog opens over the window; the key field listens only while
+// it has the focus in the active window.
 
 #include <functional>
 
+#include "data/function_codes.h"
 #include "data/key_table.h"
 #include "device/presence.h"
 #include "tests/pages/macros/macro_page_fixture.h"
@@ -197,6 +198,90 @@ TEST_F(MacroCaptureScopeTest, TheKeyFieldListensOnlyWhileFocusedInTheActiveWindo
         EXPECT_EQ(StoredActions()[1], Action(kKeyC, kActionRelease, 10)) << c.what;
         wnd.reset();
         EXPECT_FALSE(hook.KeyReporting()) << c.what;
+    }
+}
+
+TEST_F(MacroCaptureScopeTest, TheKeyCombinationDialogFindsTheRecordingEnded) {
+    // Recording, c; the key combination of button 3 with x, cancelled; back
+    // on the macro page d and e: the recording ended with c when the page was
+    // left, and neither x nor d nor e reach the macro.
+    Open({});
+    wnd->Data().ActiveProfile().buttons[1].code = kFunctionClick;  // button 4 may lose its own
+    RecordKey('C');
+    ASSERT_TRUE(Click("key_btn"));
+    ASSERT_TRUE(Click("button4_btn"));
+    ASSERT_NE(wnd->m_buttonPage.Menu(), nullptr);
+    bool opened = false;
+    skin::ui::WhenModal("ShortcutWnd", [&](skin::CWindowWnd& dialog) {
+        opened = true;
+        EXPECT_FALSE(Page().IsRecording());
+        ASSERT_TRUE(skin::ui::Focus(dialog, "edit_key"));
+        ASSERT_TRUE(hook.Key('X', false));
+        skin::ui::PumpPending();
+        EXPECT_EQ(skin::ui::Find(dialog, "edit_key")->GetText(), "X");
+        EXPECT_TRUE(skin::ui::Click(dialog, "cancel_btn"));
+    });
+    ASSERT_TRUE(skin::ui::ChooseMenuItem(*wnd->m_buttonPage.Menu(), "shortcut"));
+    skin::ui::PumpPending();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(Click("macro_btn"));
+    EXPECT_FALSE(Stroke('D'));
+    EXPECT_FALSE(Stroke('E'));
+    EXPECT_FALSE(Page().IsRecording());
+    ExpectRecordButtonIdle("after the dialog");
+    ExpectNoHook("after the dialog");
+    EXPECT_EQ(KeysOf(StoredActions()), (Keys{{kKeyC, kActionPress}, {kKeyC, kActionRelease}}));
+}
+
+TEST_F(MacroCaptureScopeTest, ADialogOverTheWindowEndsTheRecordingBeforeItOpens) {
+    // Dialogs that can open while the macro page shows: the key combination
+    // (as the button page runs it for the last button clicked) and the reset
+    // question of the profile bar.
+    struct Case {
+        std::string what;
+        std::string dialogClass;
+        std::string typedField;  // "" where nothing is typed
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"key combination", "ShortcutWnd", "edit_key",
+         [&] { wnd->m_buttonPage.AssignFunction("shortcut"); }},
+        {"reset question", "MsgWnd", "", [&] { ASSERT_TRUE(Click("btn_reset_profile")); }},
+    };
+    for (const Case& c : cases) {
+        Open({});
+        wnd->Data().ActiveProfile().buttons[1].code = kFunctionClick;
+        // The button whose function the menu would set.
+        ASSERT_TRUE(Click("key_btn"));
+        ASSERT_TRUE(Click("button4_btn"));
+        ASSERT_TRUE(skin::ui::DismissPopup(*wnd->m_buttonPage.Menu()));
+        skin::ui::PumpPending();
+        ASSERT_TRUE(Click("macro_btn"));
+        RecordKey('C');
+        bool opened = false;
+        skin::ui::WhenModal(c.dialogClass, [&](skin::CWindowWnd& dialog) {
+            opened = true;
+            EXPECT_FALSE(Page().IsRecording()) << c.what;
+            EXPECT_FALSE(hook.MouseReporting()) << c.what;
+            if (!c.typedField.empty()) {
+                ASSERT_TRUE(skin::ui::Focus(dialog, c.typedField));
+                ASSERT_TRUE(hook.Key('X', false));
+                skin::ui::PumpPending();
+            } else {
+                EXPECT_FALSE(hook.KeyReporting()) << c.what;
+            }
+            EXPECT_TRUE(skin::ui::Click(dialog, "cancel_btn"));
+        });
+        c.open();
+        skin::ui::PumpPending();
+        ASSERT_TRUE(opened) << c.what;
+        EXPECT_FALSE(Stroke('D')) << c.what;
+        EXPECT_FALSE(Page().IsRecording()) << c.what;
+        ExpectRecordButtonIdle(c.what);
+        ExpectNoHook(c.what);
+        EXPECT_EQ(KeysOf(StoredActions()), (Keys{{kKeyC, kActionPress}, {kKeyC, kActionRelease}}))
+            << c.what;
+        wnd.reset();
     }
 }
 
