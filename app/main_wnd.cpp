@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/settings_wnd.h"
+#include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/sensors.h"
@@ -385,8 +386,11 @@ void CMainWnd::DispatchMenuCommand(const std::string& name) {
         m_macroPage.RunMenuCommand(name);
     } else if (IsOneOf(kGunMenuItems, name)) {
         m_gunPage.RunMenuCommand(name);
-    } else {
+    } else if (IsFunctionMenuName(name)) {
         m_buttonPage.AssignFunction(name);
+    } else {
+        // A menu file with an item nobody handles must not reassign a button.
+        sys::DebugTrace("menu command \"%s\" is handled by nobody\n", name.c_str());
     }
 }
 

@@ -1,9 +1,14 @@
 #include "app/main_wnd.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
+#include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/sensors.h"
@@ -17,6 +22,26 @@ namespace {
 
 using skin::ui::Click;
 using skin::ui::Find;
+
+// Debug traces go to a file the tests read (set before the first trace).
+const std::string& TraceFile() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("main_wnd_trace_" + std::to_string(::getpid()) + ".log"))
+                            .string();
+        ::setenv("QUILLON_DEBUG", p.c_str(), 1);
+        return p;
+    }();
+    return path;
+}
+const bool kTraceReady = !TraceFile().empty();
+
+std::string ReadTrace() {
+    std::ifstream in(TraceFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class MainWndTest : public test::ProgramUiTest {
   protected:
@@ -551,6 +576,26 @@ TEST_F(MainWndTest, ExitInAnyCaseEndsTheProgram) {
     wnd->DispatchMenuCommand("EXIT");
     EXPECT_FALSE(skin::ui::PumpPending()) << "the quit message ends the loop";
     EXPECT_FALSE(wnd->IsWindow());
+}
+
+TEST_F(MainWndTest, AMenuCommandNobodyHandlesIsTracedAndChangesNoButton) {
+    Start();
+    // The button menu of button 3 opens; its item reaches the window by name.
+    ASSERT_TRUE(Click(*wnd, "button3_btn"));
+    wnd->DispatchMenuCommand("scroll");
+    const ButtonFunction& slot = wnd->Data().ActiveProfile().buttons[2];
+    ASSERT_EQ(slot.code, FunctionCodeFromMenuName("scroll"));
+    const ProfileData before = wnd->Data().ActiveProfile();
+    for (const char* name : {"no_such_item", "", "delete_profile", "import_macros"}) {
+        wnd->DispatchMenuCommand(name);
+        EXPECT_TRUE(wnd->Data().ActiveProfile() == before) << '"' << name << '"';
+        EXPECT_NE(ReadTrace().find(std::string("menu command \"") + name + "\" is handled by nobody"),
+                  std::string::npos)
+            << '"' << name << '"';
+    }
+    // A function's name still reaches the button whose menu opened last.
+    wnd->DispatchMenuCommand("MENU");
+    EXPECT_EQ(slot.code, FunctionCodeFromMenuName("menu"));
 }
 
 // ---- device messages and the DPI indicator ------------------------------------------------
