@@ -9,6 +9,7 @@
 #include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "data/sensors.h"
 #include "device/firmware_check.h"
 #include "pages/common/file_dialogs.h"
@@ -184,6 +185,8 @@ void CMainWnd::FindControls() {
 void CMainWnd::LoadProfilesAtStartup() {
     ProfileSet& set = m_data.profiles;
     LoadProfileSet(set, m_data.config.sensor, m_data.text, m_paths.dataRoot);
+    // A list written elsewhere may hold what no page can show.
+    FitProfileSetToRanges(set, PageRanges(m_data.config));
     LoadMacros(m_data.macros, m_paths.dataRoot);
     LoadGuns(m_data.guns, m_paths.dataRoot);
     for (const auto& profile : set.profiles)
@@ -728,6 +731,7 @@ void CMainWnd::ImportProfile() {
 }
 
 int CMainWnd::AppendImportedProfile(ProfileData record) {
+    FitProfileToRanges(record, PageRanges(m_data.config));
     std::u16string base(NameView(record.name));
     if (base.empty())
         base = NextDefaultProfileName(m_data.profiles, m_data.text);

@@ -11,8 +11,12 @@
 #include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "data/sensors.h"
+#include "device/dpi_encoding.h"
 #include "device/firmware_check.h"
+#include "device/settings_commands.h"
+#include "device/traffic_trace.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/fake_device.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -541,6 +545,101 @@ TEST_F(MainWndTest, ImportMendsANameWithoutTerminatorAndLongNamesKeepTheirSuffix
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[1], std::string(kMaxNameUnits, 'x'));
     EXPECT_EQ(names[2], std::string(kMaxNameUnits - 2, 'x') + "_1");
+}
+
+// An all-0xFF record: stage count 255, modes and rates -1, key response 255.
+ProfileData Impossible() {
+    ProfileData record;
+    std::memset(&record, 0xFF, sizeof record);
+    SetName(record.name, u"Odd");
+    return record;
+}
+
+TEST_F(MainWndTest, ImpossibleValuesFromAFileAreShownAndSentWithinThePagesRanges) {
+    enum class Way { kImport, kStoredList };
+    for (const Way way : {Way::kStoredList, Way::kImport}) {
+        SCOPED_TRACE(way == Way::kImport ? "import" : "stored list");
+        std::filesystem::remove_all(DataFolder(data.path()));
+        if (way == Way::kStoredList) {
+            ASSERT_TRUE(SaveProfiles(std::vector<ProfileData>{Impossible()}, data.path()));
+        }
+        Start();
+        if (way == Way::kImport) {
+            ASSERT_TRUE(WriteProfileFile(Choose(data.path() / "odd.pbin"), Impossible()));
+            wnd->ImportProfile();
+        }
+        const ProfileData& p = wnd->Data().ActiveProfile();
+        ASSERT_EQ(NameToUtf8(p.name), "Odd");
+        const StageSliderRange range = *StageSlider(wnd->Data().config.sensor);
+        EXPECT_EQ(int{p.stageCount}, 8);
+        EXPECT_EQ(p.currentStage, 0);
+        EXPECT_EQ(p.reportRate, 2);
+        EXPECT_EQ(p.lightMode, 4);
+        EXPECT_EQ(p.colorMode, 1);
+        EXPECT_EQ(p.keyResponse, kMaxKeyResponse);
+        EXPECT_EQ(p.distanceOption, 1);
+        EXPECT_EQ(p.liftOffLevel, std::clamp(wnd->Data().config.distanceMin, 0, 7));
+        for (const std::int32_t value : p.stageDpi)
+            EXPECT_EQ(value, range.min);
+
+        // What the pages show is the profile.
+        auto* count = dynamic_cast<skin::CComboUI*>(Control("max_dpi_combo"));
+        EXPECT_EQ(count->GetCurSel(), static_cast<int>(kStageCount) - 1);
+        EXPECT_EQ(Control("mouse_dpi_value_1")->GetText(),
+                  FormatStageDpi(wnd->Data().config.sensor, range.min));
+        EXPECT_EQ(Control("label_key_respsonse")->GetText(), "20 ms");
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("prate_3_option"))->IsSelected());
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("mouse_dpi_btn_1"))->IsSelected());
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("light_mode_option_5"))->IsSelected());
+
+        // And what is sent.
+        mouse.lines.clear();
+        ASSERT_TRUE(Click(*wnd, "btn_apply"));
+        WaitFor([&] { return !wnd->IsBusy(); });
+        const ProfileData& sent = wnd->Data().ActiveProfile();
+        for (const Command& command :
+             {DpiHeader(sent), LightModeCommand(sent), LiftOffCommand(sent, wnd->Data().config),
+              ReportRateCommand(sent), CurrentStageCommand(sent)}) {
+            const std::string line = "set " + HexBytes(command) + " 1";
+            EXPECT_NE(std::find(mouse.lines.begin(), mouse.lines.end(), line), mouse.lines.end())
+                << line;
+        }
+        EXPECT_EQ(DpiHeader(sent)[1], 8);
+        EXPECT_EQ(LightModeCommand(sent)[1], 4);
+        EXPECT_EQ(LiftOffCommand(sent, wnd->Data().config)[2], kMaxKeyResponse);
+        wnd.reset();
+        skin::ui::PumpPending();
+    }
+}
+
+TEST_F(MainWndTest, TheLayoutsSlidersHaveTheRangesProfilesAreFittedTo) {
+    Start();
+    const struct {
+        const char* slider;
+        int min;
+        int max;
+    } kSliders[] = {
+        {"key_response_slider", kMinKeyResponse, kMaxKeyResponse},
+        {"mouse_move_speed_slider", kMinPointerSpeed, kMaxPointerSpeed},
+        {"scroll_speed_slider", kMinScrollLines, kMaxScrollLines},
+        {"double_click_speed_slider", kMinDoubleClickSpeed, kMaxDoubleClickSpeed},
+        {"brightness_slider", kMinLightBrightness, kMaxLightBrightness},
+        {"frequency_slider", kMinLightSpeed, kMaxLightSpeed},
+        {"length_slider", kMinLightLength, kMaxLightLength},
+    };
+    for (const auto& s : kSliders) {
+        auto* slider = dynamic_cast<skin::CSliderUI*>(Control(s.slider));
+        ASSERT_NE(slider, nullptr) << s.slider;
+        EXPECT_EQ(slider->GetMinValue(), s.min) << s.slider;
+        EXPECT_EQ(slider->GetMaxValue(), s.max) << s.slider;
+    }
+    const ProfileRanges ranges = PageRanges(wnd->Data().config);
+    auto* liftOff = dynamic_cast<skin::CSliderUI*>(Control("lift_of_distance_slider"));
+    EXPECT_EQ(liftOff->GetMinValue(), ranges.liftOffMin);
+    EXPECT_EQ(liftOff->GetMaxValue(), ranges.liftOffMax);
+    auto* stage = dynamic_cast<skin::CSliderUI*>(Control("mouse_dpi1_slider"));
+    EXPECT_EQ(stage->GetMinValue(), ranges.stages->min);
+    EXPECT_EQ(stage->GetMaxValue(), ranges.stages->max);
 }
 
 // ---- menus and the tray ------------------------------------------------------------

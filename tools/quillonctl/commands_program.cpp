@@ -12,6 +12,7 @@
 #include "data/app_rules.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "platform/system/single_instance.h"
 #include "tools/quillonctl/commands.h"
 #include "tools/quillonctl/json_output.h"
@@ -159,6 +160,8 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
     ProfileSet set;
     LoadProfileSet(
         set, config.sensor, [&ctx](std::string_view key) { return ctx.Text(key); }, root);
+    FitProfileSetToRanges(set, PageRanges(config));
+    FitProfileToRanges(*record, PageRanges(config));
     std::u16string base(NameView(record->name));
     if (base.empty())
         base = NextDefaultProfileName(set, [&ctx](std::string_view key) { return ctx.Text(key); });
