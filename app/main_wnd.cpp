@@ -720,10 +720,15 @@ void CMainWnd::ImportProfile() {
     const std::optional<std::filesystem::path> path = ChooseProfileFile(false);
     if (!path)
         return;
-    std::optional<ProfileData> record = ReadProfileFile(*path);
+    ProfileFileError error = ProfileFileError::kNone;
+    std::optional<ProfileData> record = ReadProfileFile(*path, &error);
     if (!record) {
         pages::OverlayScope overlay(*this);
-        pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
+        if (error == ProfileFileError::kTooLarge)
+            pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_too_large_text",
+                                  {{"{limit}", std::to_string(kMaxProfileFileBytes)}});
+        else
+            pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
         return;
     }
     AppendImportedProfile(*record);
@@ -809,7 +814,11 @@ std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCom
         return {false, "the program shows a dialog; close it and try again"};
     ProfileSet& set = m_data.profiles;
     if (command.verb == "import") {
-        std::optional<ProfileData> record = ReadProfileFile(command.argument);
+        ProfileFileError error = ProfileFileError::kNone;
+        std::optional<ProfileData> record = ReadProfileFile(command.argument, &error);
+        if (error == ProfileFileError::kTooLarge)
+            return {false, command.argument + " is larger than a profile file can be (at most " +
+                               std::to_string(kMaxProfileFileBytes) + " bytes)"};
         if (!record)
             return {false, "cannot read a profile from " + command.argument};
         const int index = AppendImportedProfile(*record);

@@ -532,6 +532,26 @@ TEST_F(MainWndTest, ImportRefusesWhatIsNotAProfileAndAddsNothing) {
     EXPECT_EQ(boxes.size(), 3u);
 }
 
+TEST_F(MainWndTest, AProfileFileLargerThanTheBoundIsRefusedWithIt) {
+    Start();
+    const ProfileData& record = wnd->Data().ActiveProfile();
+    std::string bytes(kMaxProfileFileBytes + 1, '\0');
+    std::memcpy(bytes.data(), &record, sizeof record);
+    data.Write("big.pbin", bytes);
+    Choose(data.path() / "big.pbin");
+    Answer("ok_btn");
+    wnd->ImportProfile();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"This file is larger than a profile file can be (at "
+                                               "most 1048576 bytes). Nothing was imported."}));
+    EXPECT_EQ(ProfileNames().size(), 1u);
+    // At the bound the record is taken and the rest ignored.
+    std::filesystem::resize_file(data.path() / "big.pbin", kMaxProfileFileBytes);
+    Choose(data.path() / "big.pbin");
+    wnd->ImportProfile();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ProfileNames().size(), 2u);
+}
+
 TEST_F(MainWndTest, ImportMendsANameWithoutTerminatorAndLongNamesKeepTheirSuffix) {
     Start();
     ProfileData record = wnd->Data().ActiveProfile();

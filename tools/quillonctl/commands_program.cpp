@@ -145,7 +145,11 @@ void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
 void RunImport(const CtlContext& ctx, const FileOptions& options) {
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(options.file, ec);
-    std::optional<ProfileData> record = ReadProfileFile(file);
+    ProfileFileError error = ProfileFileError::kNone;
+    std::optional<ProfileData> record = ReadProfileFile(file, &error);
+    if (error == ProfileFileError::kTooLarge)
+        throw CtlError(options.file + " is larger than a profile file can be (at most " +
+                       std::to_string(kMaxProfileFileBytes) + " bytes)");
     if (!record)
         throw CtlError("cannot read a profile from " + options.file);
     const sys::InstanceReply reply = AskProgram("import", file.string());
