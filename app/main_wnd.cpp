@@ -775,6 +775,12 @@ void CMainWnd::SelectAndApply(int index) {
 }
 
 void CMainWnd::OpenSettings() {
+    if (m_autoSwitch.TakeRulesRefusal()) {
+        pages::OverlayScope overlay(*this);
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "rules_too_large_text",
+                              {{"{limit}", std::to_string(kMaxRules)},
+                               {"{size}", std::to_string(kMaxRulesFileBytes)}});
+    }
     SettingsInput input;
     input.rules = m_autoSwitch.Rules();
     for (const auto& profile : m_data.profiles.profiles)

@@ -96,6 +96,17 @@ void TellProgramRulesChanged() {
                   << '\n';
 }
 
+// The rules, or a line saying why the file is not read (a command that
+// writes sets such a file aside first, as a damaged one).
+AppRules LoadRulesOrFail(const std::filesystem::path& root, LoadMode mode) {
+    LoadedRules loaded = ReadRulesFile(root, mode);
+    if (loaded.state == RulesFileState::kTooLarge)
+        throw CtlError(RulesFilePath(root).string() + " holds more than " +
+                       std::to_string(kMaxRules) + " rules or more than " +
+                       std::to_string(kMaxRulesFileBytes) + " bytes: it is not read");
+    return std::move(loaded.rules);
+}
+
 void SaveOrFail(const AppRules& rules, const std::filesystem::path& root) {
     if (!SaveRules(rules, root))
         throw CtlError("cannot write " + RulesFilePath(root).string());
@@ -105,7 +116,10 @@ void RunRuleAdd(const CtlContext& ctx, const RuleOptions& options) {
     const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
     const std::string profile = NameToUtf8(set->profiles[FindProfile(*set, options.profile)]->name);
     const std::filesystem::path root = ctx.DataRoot();
-    AppRules rules = LoadRules(root);
+    AppRules rules = LoadRulesOrFail(root, LoadMode::kCreateMissing);
+    if (FindRule(rules, CleanAppName(options.app)) == nullptr && RulesFull(rules))
+        throw CtlError("there are " + std::to_string(kMaxRules) +
+                       " rules already, the most kept: remove one first");
     if (!SetRule(rules, options.app, profile))
         throw CtlError("not an application name: '" + options.app + "'");
     SaveOrFail(rules, root);
@@ -115,7 +129,7 @@ void RunRuleAdd(const CtlContext& ctx, const RuleOptions& options) {
 
 void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
     const std::filesystem::path root = ctx.DataRoot();
-    AppRules rules = LoadRules(root);
+    AppRules rules = LoadRulesOrFail(root, LoadMode::kCreateMissing);
     if (!RemoveRule(rules, options.app))
         throw CtlError("no rule for '" + options.app + "'");
     SaveOrFail(rules, root);
@@ -126,7 +140,7 @@ void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
 void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
     const std::filesystem::path path = RulesFilePath(ctx.DataRoot());
     RequireReadableIfPresent(path);
-    const AppRules rules = LoadRules(ctx.DataRoot(), LoadMode::kReadOnly);
+    const AppRules rules = LoadRulesOrFail(ctx.DataRoot(), LoadMode::kReadOnly);
     if (options.json) {
         Json list = Json::array();
         for (const AppRule& rule : rules.rules)
