@@ -14,7 +14,7 @@ CAutoSwitch::CAutoSwitch(IProfileSwitchHost& host, sys::FocusWatcher* watcher,
       m_dataRoot(std::move(dataRoot)) {}
 
 void CAutoSwitch::Start(sys::WindowHandle window, std::uint32_t message) {
-    m_rules = LoadRules(m_dataRoot);
+    ReadRules();
     m_pUserChoice = &m_host.Profiles().activeProfile();
     if (m_pWatcher != nullptr && !m_pWatcher->Start(window, message))
         sys::DebugTrace("focus watch: this desktop does not tell which window has the focus\n");
@@ -79,8 +79,29 @@ bool CAutoSwitch::SetRules(const AppRules& rules) {
 }
 
 void CAutoSwitch::ReloadRules() {
-    m_rules = LoadRules(m_dataRoot);
+    ReadRules();
     Reevaluate();
+}
+
+void CAutoSwitch::ReadRules() {
+    LoadedRules loaded = ReadRulesFile(m_dataRoot, LoadMode::kCreateMissing);
+    m_rules = std::move(loaded.rules);
+    if (loaded.state != RulesFileState::kTooLarge)
+        return;
+    m_bRulesRefused = true;
+    if (m_pNotifier != nullptr && m_text)
+        m_pNotifier->Notify(m_text("mouse_name_text"), RulesRefusedText(m_text));
+}
+
+std::string RulesRefusedText(const TextLookup& text) {
+    std::string words = text("rules_too_large_text");
+    const std::pair<std::string, std::string> values[] = {
+        {"{limit}", std::to_string(kMaxRules)}, {"{size}", std::to_string(kMaxRulesFileBytes)}};
+    for (const auto& [placeholder, value] : values) {
+        if (const std::size_t at = words.find(placeholder); at != std::string::npos)
+            words.replace(at, placeholder.size(), value);
+    }
+    return words;
 }
 
 int CAutoSwitch::IndexOf(const ProfileData* profile) const {

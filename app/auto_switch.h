@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "data/app_rules.h"
 #include "data/data_files.h"
@@ -37,6 +38,9 @@ class IProfileSwitchHost {
     // it) and applies it.
     virtual void SelectAndApply(int index) = 0;
 };
+
+// The words of a refused rules file, its bounds filled in.
+std::string RulesRefusedText(const TextLookup& text);
 
 class CAutoSwitch {
   public:
@@ -63,6 +67,10 @@ class CAutoSwitch {
     bool SetRules(const AppRules& rules);
     // Reads the file again (the command line changed it).
     void ReloadRules();
+    // The last read refused the rules file as too large (it was set aside);
+    // the notification said so once. Cleared by TakeRulesRefusal.
+    bool RulesRefused() const { return m_bRulesRefused; }
+    bool TakeRulesRefusal() { return std::exchange(m_bRulesRefused, false); }
 
     // This desktop tells which window has the focus.
     bool FocusSupported() const;
@@ -79,6 +87,7 @@ class CAutoSwitch {
     void StartSwitch(const ProfileData* target);
     int IndexOf(const ProfileData* profile) const;
     void Reevaluate();
+    void ReadRules();
 
     IProfileSwitchHost& m_host;
     sys::FocusWatcher* m_pWatcher;
@@ -90,6 +99,7 @@ class CAutoSwitch {
     const ProfileData* m_pUserChoice = nullptr;
     std::optional<const ProfileData*> m_waiting;
     bool m_bSwitching = false;
+    bool m_bRulesRefused = false;
 };
 
 }  // namespace quillon::app

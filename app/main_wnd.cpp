@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "app/settings_wnd.h"
+#include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "data/sensors.h"
 #include "device/firmware_check.h"
 #include "pages/common/file_dialogs.h"
@@ -183,6 +185,8 @@ void CMainWnd::FindControls() {
 void CMainWnd::LoadProfilesAtStartup() {
     ProfileSet& set = m_data.profiles;
     LoadProfileSet(set, m_data.config.sensor, m_data.text, m_paths.dataRoot);
+    // A list written elsewhere may hold what no page can show.
+    FitProfileSetToRanges(set, PageRanges(m_data.config));
     LoadMacros(m_data.macros, m_paths.dataRoot);
     LoadGuns(m_data.guns, m_paths.dataRoot);
     for (const auto& profile : set.profiles)
@@ -405,8 +409,11 @@ void CMainWnd::DispatchMenuCommand(const std::string& name) {
         m_macroPage.RunMenuCommand(name);
     } else if (IsOneOf(kGunMenuItems, name)) {
         m_gunPage.RunMenuCommand(name);
-    } else {
+    } else if (IsFunctionMenuName(name)) {
         m_buttonPage.AssignFunction(name);
+    } else {
+        // A menu file with an item nobody handles must not reassign a button.
+        sys::DebugTrace("menu command \"%s\" is handled by nobody\n", name.c_str());
     }
 }
 
@@ -738,10 +745,15 @@ void CMainWnd::ImportProfile() {
     const std::optional<std::filesystem::path> path = ChooseProfileFile(false);
     if (!path)
         return;
-    std::optional<ProfileData> record = ReadProfileFile(*path);
+    ProfileFileError error = ProfileFileError::kNone;
+    std::optional<ProfileData> record = ReadProfileFile(*path, &error);
     if (!record) {
         pages::OverlayScope overlay(*this);
-        pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
+        if (error == ProfileFileError::kTooLarge)
+            pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_too_large_text",
+                                  {{"{limit}", std::to_string(kMaxProfileFileBytes)}});
+        else
+            pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
         return;
     }
     AppendImportedProfile(*record);
@@ -749,6 +761,7 @@ void CMainWnd::ImportProfile() {
 }
 
 int CMainWnd::AppendImportedProfile(ProfileData record) {
+    FitProfileToRanges(record, PageRanges(m_data.config));
     std::u16string base(NameView(record.name));
     if (base.empty())
         base = NextDefaultProfileName(m_data.profiles, m_data.text);
@@ -787,6 +800,12 @@ void CMainWnd::SelectAndApply(int index) {
 }
 
 void CMainWnd::OpenSettings() {
+    if (m_autoSwitch.TakeRulesRefusal()) {
+        pages::OverlayScope overlay(*this);
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "rules_too_large_text",
+                              {{"{limit}", std::to_string(kMaxRules)},
+                               {"{size}", std::to_string(kMaxRulesFileBytes)}});
+    }
     SettingsInput input;
     input.rules = m_autoSwitch.Rules();
     for (const auto& profile : m_data.profiles.profiles)
@@ -826,7 +845,11 @@ std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCom
         return {false, "the program shows a dialog; close it and try again"};
     ProfileSet& set = m_data.profiles;
     if (command.verb == "import") {
-        std::optional<ProfileData> record = ReadProfileFile(command.argument);
+        ProfileFileError error = ProfileFileError::kNone;
+        std::optional<ProfileData> record = ReadProfileFile(command.argument, &error);
+        if (error == ProfileFileError::kTooLarge)
+            return {false, command.argument + " is larger than a profile file can be (at most " +
+                               std::to_string(kMaxProfileFileBytes) + " bytes)"};
         if (!record)
             return {false, "cannot read a profile from " + command.argument};
         const int index = AppendImportedProfile(*record);

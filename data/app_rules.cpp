@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "data/data_files.h"
 #include "data/names.h"
+#include "platform/system/debug_output.h"
 
 namespace quillon {
 
@@ -23,6 +25,53 @@ bool EqualIgnoreCase(std::string_view a, std::string_view b) {
 
 bool ValidUtf8(std::string_view text) {
     return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
+
+// An application name as compared: case folded unit by unit, as
+// NamesEqualIgnoreCase compares.
+std::u16string FoldedKey(std::string_view app) {
+    std::u16string key = Utf8ToUtf16(app);
+    for (char16_t& unit : key)
+        unit = FoldCase(unit);
+    return key;
+}
+
+AppRules RulesFromJson(const Json& in) {
+    AppRules rules;
+    if (!in.is_object())
+        return rules;
+    if (auto it = in.find("automatic"); it != in.end() && it->is_boolean())
+        rules.automatic = it->get<bool>();
+    if (auto it = in.find("notify"); it != in.end() && it->is_boolean())
+        rules.notify = it->get<bool>();
+    const auto list = in.find("rules");
+    if (list == in.end() || !list->is_array())
+        return rules;
+    // The applications seen so far, by key: the first rule of each wins.
+    std::unordered_set<std::u16string> seen;
+    for (const Json& entry : *list) {
+        if (!entry.is_object())
+            continue;
+        const auto app = entry.find("app");
+        const auto profile = entry.find("profile");
+        if (app == entry.end() || profile == entry.end() || !app->is_string() ||
+            !profile->is_string())
+            continue;
+        std::string name = CleanAppName(app->get<std::string>());
+        std::string target = profile->get<std::string>();
+        if (name.empty() || target.empty() || !ValidUtf8(target) ||
+            !seen.insert(FoldedKey(name)).second)
+            continue;
+        rules.rules.push_back({std::move(name), std::move(target)});
+    }
+    return rules;
+}
+
+std::size_t RuleEntries(const Json& in) {
+    if (!in.is_object())
+        return 0;
+    const auto list = in.find("rules");
+    return list != in.end() && list->is_array() ? list->size() : 0;
 }
 
 }  // namespace
@@ -76,8 +125,14 @@ bool SetRule(AppRules& rules, std::string_view app, std::string_view profile) {
             return true;
         }
     }
+    if (RulesFull(rules))
+        return false;
     rules.rules.push_back({name, std::string(profile)});
     return true;
+}
+
+bool RulesFull(const AppRules& rules) {
+    return rules.rules.size() >= kMaxRules;
 }
 
 bool RemoveRule(AppRules& rules, std::string_view app) {
@@ -113,57 +168,61 @@ std::string RulesToJson(const AppRules& rules) {
 }
 
 AppRules ParseRules(std::string_view json) {
-    AppRules rules;
-    const Json in = Json::parse(json, nullptr, false);
-    if (!in.is_object())
-        return rules;
-    if (auto it = in.find("automatic"); it != in.end() && it->is_boolean())
-        rules.automatic = it->get<bool>();
-    if (auto it = in.find("notify"); it != in.end() && it->is_boolean())
-        rules.notify = it->get<bool>();
-    const auto list = in.find("rules");
-    if (list == in.end() || !list->is_array())
-        return rules;
-    for (const Json& entry : *list) {
-        if (!entry.is_object())
-            continue;
-        const auto app = entry.find("app");
-        const auto profile = entry.find("profile");
-        if (app == entry.end() || profile == entry.end() || !app->is_string() ||
-            !profile->is_string())
-            continue;
-        const std::string name = CleanAppName(app->get<std::string>());
-        std::string target = profile->get<std::string>();
-        if (name.empty() || target.empty() || !ValidUtf8(target) ||
-            FindRule(rules, name) != nullptr)
-            continue;
-        rules.rules.push_back({name, std::move(target)});
-    }
-    return rules;
+    return RulesFromJson(Json::parse(json, nullptr, false));
 }
 
 std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot) {
     return DataFolder(dataRoot) / kRulesFileName;
 }
 
-AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
+LoadedRules ReadRulesFile(const std::filesystem::path& dataRoot, LoadMode mode) {
     const std::filesystem::path file = RulesFilePath(dataRoot);
+    LoadedRules loaded;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (!std::filesystem::exists(status))
+        return loaded;
+    // Checked before reading: a huge file is never read whole.
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxRulesFileBytes) {
+        sys::DebugTrace("%s is larger than %zu bytes: not read\n", file.c_str(),
+                        kMaxRulesFileBytes);
+        SetAsideUnreadable(file, mode);
+        loaded.state = RulesFileState::kTooLarge;
+        return loaded;
+    }
     const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
     if (!bytes) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-            SetAsideUnreadable(file, mode);
-        return {};
+        SetAsideUnreadable(file, mode);
+        loaded.state = RulesFileState::kUnreadable;
+        return loaded;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        loaded.state = RulesFileState::kRead;
+        return loaded;
+    }
     // Rules are read leniently, but a file that is no rules object at all
     // (cut short, edited by hand) would lose everything at the next save.
-    if (text.find_first_not_of(" \t\r\n") != std::string_view::npos &&
-        !Json::parse(text, nullptr, false).is_object()) {
+    const Json in = Json::parse(text, nullptr, false);
+    if (!in.is_object()) {
         SetAsideUnreadable(file, mode);
-        return {};
+        loaded.state = RulesFileState::kUnreadable;
+        return loaded;
     }
-    return ParseRules(text);
+    if (RuleEntries(in) > kMaxRules) {
+        sys::DebugTrace("%s holds more than %zu rules: not read\n", file.c_str(), kMaxRules);
+        SetAsideUnreadable(file, mode);
+        loaded.state = RulesFileState::kTooLarge;
+        return loaded;
+    }
+    loaded.rules = RulesFromJson(in);
+    loaded.state = RulesFileState::kRead;
+    return loaded;
+}
+
+AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
+    return ReadRulesFile(dataRoot, mode).rules;
 }
 
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot) {

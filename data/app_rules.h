@@ -23,6 +23,11 @@ namespace quillon {
 inline constexpr char kRulesFileName[] = "rules.json";
 // Longest application name taken, in bytes (WM_CLASS and app ids are short).
 inline constexpr std::size_t kMaxAppNameBytes = 255;
+// The most rules kept: one per application switched for is far fewer. A
+// file with more, or larger than kMaxRulesFileBytes (more than such rules
+// take), is refused as a whole rather than read for minutes.
+inline constexpr std::size_t kMaxRules = 1000;
+inline constexpr std::size_t kMaxRulesFileBytes = 1024 * 1024;
 
 struct AppRule {
     std::string app;
@@ -49,8 +54,11 @@ const AppRule* FindRuleFor(const AppRules& rules, const sys::FocusedApp& app);
 const AppRule* FindRule(const AppRules& rules, std::string_view app);
 
 // Adds a rule, or gives an application's rule another profile. False (and no
-// change) when the application name is not usable or the profile is empty.
+// change) when the application name is not usable, the profile is empty or a
+// new rule would be one more than kMaxRules.
 bool SetRule(AppRules& rules, std::string_view app, std::string_view profile);
+// No further rule can be added.
+bool RulesFull(const AppRules& rules);
 // Removes the application's rule; false when it had none.
 bool RemoveRule(AppRules& rules, std::string_view app);
 // A profile renamed: its rules follow. Returns how many did.
@@ -61,14 +69,23 @@ std::size_t DropProfileFromRules(AppRules& rules, std::u16string_view name);
 
 // The file's text. Parsing is lenient: what cannot be read is left out (a
 // damaged file gives the defaults, a bad rule is skipped, a second rule for
-// the same application is ignored).
+// the same application is ignored). It takes time in proportion to the text;
+// the bound on the rules is LoadRules' to enforce.
 std::string RulesToJson(const AppRules& rules);
 AppRules ParseRules(std::string_view json);
 
 std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot);
+enum class RulesFileState { kRead, kMissing, kUnreadable, kTooLarge };
+struct LoadedRules {
+    AppRules rules;
+    RulesFileState state = RulesFileState::kMissing;
+};
 // Missing file: the defaults, no rules. A file that is there but cannot be
 // read, or holds no rules object at all, is set aside as rules.json.unreadable
 // (never written over) and the defaults stand; kReadOnly leaves it in place.
+// A file beyond the bounds (more than kMaxRules rules, larger than
+// kMaxRulesFileBytes) is refused the same way, and said to be (kTooLarge).
+LoadedRules ReadRulesFile(const std::filesystem::path& dataRoot, LoadMode mode);
 AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode = LoadMode::kCreateMissing);
 // Written atomically; false (the old file intact) when it cannot be.
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot);

@@ -176,6 +176,15 @@ std::uint8_t FunctionCodeFromMenuName(std::string_view menuName) {
     return kFunctionClick;
 }
 
+bool IsFunctionMenuName(std::string_view menuName) {
+    for (const FunctionMenuItem& item : kFunctionMenu) {
+        if (EqualsIgnoreAsciiCase(item.menuName, menuName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string_view FunctionMenuName(std::uint8_t code) {
     const FunctionMenuItem* item = MenuItemOfCode(code);
     return item != nullptr ? item->menuName : std::string_view();

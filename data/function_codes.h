@@ -53,6 +53,8 @@ extern const std::array<FunctionDeviceRow, kFunctionDeviceRows> kFunctionDeviceT
 // The code of a menu item, its name compared without regard to case; click
 // (1) for a name that matches none.
 std::uint8_t FunctionCodeFromMenuName(std::string_view menuName);
+// Some menu item has this name (compared without regard to case).
+bool IsFunctionMenuName(std::string_view menuName);
 // The menu item name of a code; empty when no item selects it.
 std::string_view FunctionMenuName(std::uint8_t code);
 

@@ -1,22 +1,79 @@
 #include "pages/common/library_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "pages/common/library_ops.h"
 
 namespace quillon::pages {
+namespace {
+
+RecordFileError LengthError(std::uint64_t size, std::size_t recordSize) {
+    if (size < recordSize)
+        return RecordFileError::kTooShort;
+    if (size % recordSize != 0)
+        return RecordFileError::kBadLength;
+    if (size / recordSize > kMaxImportRecords)
+        return RecordFileError::kTooLarge;
+    return RecordFileError::kNone;
+}
+
+enum class Chunk { kFull, kEnd, kPartial, kError };
+
+// Fills `out` completely, else says why not: the end of the file before any
+// byte, a part of it, or a read error.
+Chunk ReadChunk(int fd, void* out, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(out) + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Chunk::kError;
+        if (n == 0)
+            return got == 0 ? Chunk::kEnd : Chunk::kPartial;
+        got += static_cast<std::size_t>(n);
+    }
+    return Chunk::kFull;
+}
+
+// The records up to the end of the file, each made fit for use. The length
+// was checked, but the file may change while it is read: a partial record or
+// more records than allowed still fail.
+template <typename Record>
+RecordFileError ReadRecords(int fd, std::vector<Record>& records) {
+    for (;;) {
+        Record record;
+        switch (ReadChunk(fd, &record, sizeof record)) {
+            case Chunk::kEnd:
+                return records.empty() ? RecordFileError::kTooShort : RecordFileError::kNone;
+            case Chunk::kPartial:
+                return RecordFileError::kBadLength;
+            case Chunk::kError:
+                return RecordFileError::kUnreadable;
+            case Chunk::kFull:
+                break;
+        }
+        if (records.size() == kMaxImportRecords)
+            return RecordFileError::kTooLarge;
+        LibraryKind<Record>::Sanitize(record);
+        records.push_back(record);
+    }
+}
+
+}  // namespace
 
 template <typename Record>
 RecordFile<Record> ParseRecordFile(std::span<const std::byte> bytes) {
     RecordFile<Record> file;
-    if (bytes.size() < sizeof(Record)) {
-        file.error = RecordFileError::kTooShort;
+    file.error = LengthError(bytes.size(), sizeof(Record));
+    if (file.error != RecordFileError::kNone)
         return file;
-    }
-    if (bytes.size() % sizeof(Record) != 0) {
-        file.error = RecordFileError::kBadLength;
-        return file;
-    }
     file.records.resize(bytes.size() / sizeof(Record));
     for (std::size_t i = 0; i < file.records.size(); ++i) {
         std::memcpy(&file.records[i], bytes.data() + i * sizeof(Record), sizeof(Record));
@@ -27,13 +84,26 @@ RecordFile<Record> ParseRecordFile(std::span<const std::byte> bytes) {
 
 template <typename Record>
 RecordFile<Record> ReadRecordFile(const std::filesystem::path& path) {
-    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(path);
-    if (!bytes) {
-        RecordFile<Record> file;
+    RecordFile<Record> file;
+    // Non-blocking: a pipe or device named as a file is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         file.error = RecordFileError::kUnreadable;
         return file;
     }
-    return ParseRecordFile<Record>(*bytes);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        file.error = RecordFileError::kUnreadable;
+    else
+        file.error = LengthError(static_cast<std::uint64_t>(st.st_size), sizeof(Record));
+    if (file.error == RecordFileError::kNone) {
+        file.records.reserve(static_cast<std::size_t>(st.st_size) / sizeof(Record));
+        file.error = ReadRecords(fd, file.records);
+    }
+    ::close(fd);
+    if (file.error != RecordFileError::kNone)
+        file.records.clear();
+    return file;
 }
 
 template <typename Record>
@@ -96,7 +166,7 @@ std::u16string ImportFolder(RecordList<Record>& list, const std::vector<Record>&
     const std::u16string name = ImportedFolderName(list, base);
     AppendRecord(list, LibraryKind<Record>::NewFolder(name));
     for (Record record : records) {
-        if (record.isDir != 0)
+        if (record.isDir != 0 || NameView(record.itemName).empty())
             continue;
         SetName(record.dirName, name);
         AppendRecord(list, record);

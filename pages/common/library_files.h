@@ -5,9 +5,11 @@
 // with `locked` set, the library itself staying as it is.
 //
 // Reading refuses what cannot be a run of records (an unreadable file, one
-// shorter than a record, a length that is not a whole number of records)
-// and makes every record fit for use (LibraryKind::Sanitize). The import
-// operations append to the list only; the caller saves it and shows it.
+// shorter than a record, a length that is not a whole number of records, one
+// longer than kMaxImportRecords) and makes every record fit for use
+// (LibraryKind::Sanitize). A file is read in one pass, a record at a time,
+// and only after its length passed. The import operations append to the list
+// only, and never an item without a name; the caller saves it and shows it.
 
 #include <cstddef>
 #include <filesystem>
@@ -21,7 +23,12 @@
 
 namespace quillon::pages {
 
-enum class RecordFileError { kNone, kUnreadable, kTooShort, kBadLength };
+enum class RecordFileError { kNone, kUnreadable, kTooShort, kBadLength, kTooLarge };
+
+// The most records an import file may hold. An export holds one folder; ten
+// thousand macros (8.6 MB) or patterns (5.8 MB) in one folder is far beyond
+// any real one, and a file beyond it would only stall the window.
+inline constexpr std::size_t kMaxImportRecords = 10000;
 
 template <typename Record>
 struct RecordFile {
@@ -72,7 +79,8 @@ ImportedFolder ImportItemAsNewFolder(RecordList<Record>& list, Record record,
 // header and then every item of the file in file order, each moved to the
 // new folder and otherwise as stored; the file's headers are not kept (one
 // folder never gets two headers, and a file without one still makes a
-// folder). Returns the folder's name.
+// folder), nor are items without a name (zeroed records, which no list could
+// show or pick). Returns the folder's name.
 template <typename Record>
 std::u16string ImportFolder(RecordList<Record>& list, const std::vector<Record>& records,
                             std::u16string_view base);

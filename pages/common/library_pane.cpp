@@ -53,6 +53,7 @@ LibraryPaneNames LibraryPaneNames::ForStem(std::string_view stem) {
     n.deleteItemText.append("delete_").append(s).append("_text");
     n.deleteFolderText.append("delete_").append(s).append("_dir_text");
     n.importFailedText.append("import_").append(s).append("_failed_text");
+    n.importTooLargeText.append("import_").append(s).append("_too_large_text");
     n.exportFailedText.append("export_").append(s).append("_failed_text");
     return n;
 }
@@ -490,7 +491,7 @@ void CLibraryPane<Record>::ImportItem() {
         return;
     const RecordFile<Record> file = ReadRecordFile<Record>(*path);
     if (file.error != RecordFileError::kNone) {
-        Warn(m_names.importFailedText);
+        WarnImportRefused(file.error);
         return;
     }
     m_pOwner->FinishEditing();
@@ -518,7 +519,7 @@ void CLibraryPane<Record>::ImportFolder() {
         return;
     const RecordFile<Record> file = ReadRecordFile<Record>(*path);
     if (file.error != RecordFileError::kNone) {
-        Warn(m_names.importFailedText);
+        WarnImportRefused(file.error);
         return;
     }
     m_pOwner->FinishEditing();
@@ -549,9 +550,24 @@ void CLibraryPane<Record>::AfterButtonsChanged(const ButtonSyncResult& result) {
 }
 
 template <typename Record>
-void CLibraryPane<Record>::Warn(std::string_view textKey) {
+void CLibraryPane<Record>::Warn(std::string_view textKey,
+                                std::vector<std::pair<std::string, std::string>> replacements) {
     OverlayScope overlay(*m_pHost);
-    ShowMessageBox(m_pHost->OwnerWindow(), "warning_title_text", std::string(textKey));
+    ShowMessageBox(m_pHost->OwnerWindow(), "warning_title_text", std::string(textKey),
+                   std::move(replacements));
+}
+
+template <typename Record>
+void CLibraryPane<Record>::WarnImportRefused(RecordFileError error) {
+    if (error != RecordFileError::kTooLarge) {
+        Warn(m_names.importFailedText);
+        return;
+    }
+    // Megabytes with one decimal, as a file manager shows them.
+    const std::size_t tenths = (kMaxImportRecords * sizeof(Record) + 50000) / 100000;
+    Warn(m_names.importTooLargeText,
+         {{"{limit}", std::to_string(kMaxImportRecords)},
+          {"{size}", std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)}});
 }
 
 template class CLibraryPane<MacroItem>;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pages/common/library_files.h"
@@ -59,6 +60,8 @@ struct LibraryPaneNames {
     std::string deleteItemText;
     std::string deleteFolderText;
     std::string importFailedText;
+    // An import file beyond kMaxImportRecords: "{limit}" records, "{size}" MB.
+    std::string importTooLargeText;
     std::string exportFailedText;
 
     static LibraryPaneNames ForStem(std::string_view stem);
@@ -143,7 +146,10 @@ class CLibraryPane {
     void AfterButtonsChanged(const ButtonSyncResult& result);
     std::optional<std::filesystem::path> ChooseLibraryFile(LibraryFileCommand command,
                                                            std::string_view titleCommand);
-    void Warn(std::string_view textKey);
+    void Warn(std::string_view textKey,
+              std::vector<std::pair<std::string, std::string>> replacements = {});
+    // The message for an import file that cannot be taken.
+    void WarnImportRefused(RecordFileError error);
 
     const LibraryPaneNames m_names;
     IPageHost* m_pHost = nullptr;

@@ -330,6 +330,42 @@ TEST_F(AutoSwitchTest, TheSettingsDialogAddsChangesAndRemovesRulesAndSetsTheSwit
     EXPECT_EQ(wnd->AutoSwitch().Rules(), expected);
 }
 
+TEST_F(AutoSwitchTest, ARulesFileBeyondTheBoundIsRefusedAndTheUserToldOnce) {
+    std::string text = R"({"rules": [)";
+    for (std::size_t i = 0; i <= kMaxRules; ++i)
+        text += (i == 0 ? "" : ",") + (R"({"app": "app)" + std::to_string(i) + R"(", "profile": "Game"})");
+    data.Write(std::filesystem::path("Data") / kRulesFileName, text + "]}");
+    Start(false);
+    EXPECT_TRUE(wnd->AutoSwitch().Rules().rules.empty());
+    EXPECT_TRUE(std::filesystem::exists(DataFolder(data.path()) / "rules.json.unreadable"));
+    const std::string words =
+        "The application rules were not read: rules.json holds more than 1000 rules or more than "
+        "1048576 bytes. It was set aside as unreadable, and no rule switches profiles until new "
+        "ones are made.";
+    ASSERT_EQ(notifier.sent.size(), 1u);
+    EXPECT_EQ(notifier.sent[0].body, words);
+    // The settings, where the rules are, say it once more before they open.
+    std::vector<std::string> order;
+    skin::ui::WhenModal("MsgWnd", [&](skin::CWindowWnd& box) {
+        order.push_back(Find(box, "label_string")->GetText());
+        EXPECT_TRUE(Click(box, "ok_btn"));
+    });
+    skin::ui::WhenModal("SettingsWnd", [&](skin::CWindowWnd& dialog) {
+        order.push_back("settings");
+        EXPECT_TRUE(Click(dialog, "exit_btn"));
+    });
+    ASSERT_TRUE(Click(*wnd, "setting_btn"));
+    skin::ui::PumpPending();
+    EXPECT_EQ(order, (std::vector<std::string>{words, "settings"}));
+    skin::ui::WhenModal("SettingsWnd", [&](skin::CWindowWnd& dialog) {
+        order.push_back("settings");
+        EXPECT_TRUE(Click(dialog, "exit_btn"));
+    });
+    ASSERT_TRUE(Click(*wnd, "setting_btn"));
+    skin::ui::PumpPending();
+    EXPECT_EQ(order.size(), 3u);
+}
+
 TEST_F(AutoSwitchTest, WhereTheDesktopDoesNotTellTheDialogSaysSo) {
     sys::ScriptedFocusWatcher blind(false);
     services.focusWatcher = &blind;

@@ -1,13 +1,22 @@
 #include "app/main_wnd.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
+#include "data/function_codes.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "data/sensors.h"
+#include "device/dpi_encoding.h"
 #include "device/firmware_check.h"
+#include "device/settings_commands.h"
+#include "device/traffic_trace.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/fake_device.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -17,6 +26,26 @@ namespace {
 
 using skin::ui::Click;
 using skin::ui::Find;
+
+// Debug traces go to a file the tests read (set before the first trace).
+const std::string& TraceFile() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("main_wnd_trace_" + std::to_string(::getpid()) + ".log"))
+                            .string();
+        ::setenv("QUILLON_DEBUG", p.c_str(), 1);
+        return p;
+    }();
+    return path;
+}
+const bool kTraceReady = !TraceFile().empty();
+
+std::string ReadTrace() {
+    std::ifstream in(TraceFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class MainWndTest : public test::ProgramUiTest {
   protected:
@@ -503,6 +532,26 @@ TEST_F(MainWndTest, ImportRefusesWhatIsNotAProfileAndAddsNothing) {
     EXPECT_EQ(boxes.size(), 3u);
 }
 
+TEST_F(MainWndTest, AProfileFileLargerThanTheBoundIsRefusedWithIt) {
+    Start();
+    const ProfileData& record = wnd->Data().ActiveProfile();
+    std::string bytes(kMaxProfileFileBytes + 1, '\0');
+    std::memcpy(bytes.data(), &record, sizeof record);
+    data.Write("big.pbin", bytes);
+    Choose(data.path() / "big.pbin");
+    Answer("ok_btn");
+    wnd->ImportProfile();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"This file is larger than a profile file can be (at "
+                                               "most 1048576 bytes). Nothing was imported."}));
+    EXPECT_EQ(ProfileNames().size(), 1u);
+    // At the bound the record is taken and the rest ignored.
+    std::filesystem::resize_file(data.path() / "big.pbin", kMaxProfileFileBytes);
+    Choose(data.path() / "big.pbin");
+    wnd->ImportProfile();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ProfileNames().size(), 2u);
+}
+
 TEST_F(MainWndTest, ImportMendsANameWithoutTerminatorAndLongNamesKeepTheirSuffix) {
     Start();
     ProfileData record = wnd->Data().ActiveProfile();
@@ -516,6 +565,101 @@ TEST_F(MainWndTest, ImportMendsANameWithoutTerminatorAndLongNamesKeepTheirSuffix
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[1], std::string(kMaxNameUnits, 'x'));
     EXPECT_EQ(names[2], std::string(kMaxNameUnits - 2, 'x') + "_1");
+}
+
+// An all-0xFF record: stage count 255, modes and rates -1, key response 255.
+ProfileData Impossible() {
+    ProfileData record;
+    std::memset(&record, 0xFF, sizeof record);
+    SetName(record.name, u"Odd");
+    return record;
+}
+
+TEST_F(MainWndTest, ImpossibleValuesFromAFileAreShownAndSentWithinThePagesRanges) {
+    enum class Way { kImport, kStoredList };
+    for (const Way way : {Way::kStoredList, Way::kImport}) {
+        SCOPED_TRACE(way == Way::kImport ? "import" : "stored list");
+        std::filesystem::remove_all(DataFolder(data.path()));
+        if (way == Way::kStoredList) {
+            ASSERT_TRUE(SaveProfiles(std::vector<ProfileData>{Impossible()}, data.path()));
+        }
+        Start();
+        if (way == Way::kImport) {
+            ASSERT_TRUE(WriteProfileFile(Choose(data.path() / "odd.pbin"), Impossible()));
+            wnd->ImportProfile();
+        }
+        const ProfileData& p = wnd->Data().ActiveProfile();
+        ASSERT_EQ(NameToUtf8(p.name), "Odd");
+        const StageSliderRange range = *StageSlider(wnd->Data().config.sensor);
+        EXPECT_EQ(int{p.stageCount}, 8);
+        EXPECT_EQ(p.currentStage, 0);
+        EXPECT_EQ(p.reportRate, 2);
+        EXPECT_EQ(p.lightMode, 4);
+        EXPECT_EQ(p.colorMode, 1);
+        EXPECT_EQ(p.keyResponse, kMaxKeyResponse);
+        EXPECT_EQ(p.distanceOption, 1);
+        EXPECT_EQ(p.liftOffLevel, std::clamp(wnd->Data().config.distanceMin, 0, 7));
+        for (const std::int32_t value : p.stageDpi)
+            EXPECT_EQ(value, range.min);
+
+        // What the pages show is the profile.
+        auto* count = dynamic_cast<skin::CComboUI*>(Control("max_dpi_combo"));
+        EXPECT_EQ(count->GetCurSel(), static_cast<int>(kStageCount) - 1);
+        EXPECT_EQ(Control("mouse_dpi_value_1")->GetText(),
+                  FormatStageDpi(wnd->Data().config.sensor, range.min));
+        EXPECT_EQ(Control("label_key_respsonse")->GetText(), "20 ms");
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("prate_3_option"))->IsSelected());
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("mouse_dpi_btn_1"))->IsSelected());
+        EXPECT_TRUE(dynamic_cast<skin::COptionUI*>(Control("light_mode_option_5"))->IsSelected());
+
+        // And what is sent.
+        mouse.lines.clear();
+        ASSERT_TRUE(Click(*wnd, "btn_apply"));
+        WaitFor([&] { return !wnd->IsBusy(); });
+        const ProfileData& sent = wnd->Data().ActiveProfile();
+        for (const Command& command :
+             {DpiHeader(sent), LightModeCommand(sent), LiftOffCommand(sent, wnd->Data().config),
+              ReportRateCommand(sent), CurrentStageCommand(sent)}) {
+            const std::string line = "set " + HexBytes(command) + " 1";
+            EXPECT_NE(std::find(mouse.lines.begin(), mouse.lines.end(), line), mouse.lines.end())
+                << line;
+        }
+        EXPECT_EQ(DpiHeader(sent)[1], 8);
+        EXPECT_EQ(LightModeCommand(sent)[1], 4);
+        EXPECT_EQ(LiftOffCommand(sent, wnd->Data().config)[2], kMaxKeyResponse);
+        wnd.reset();
+        skin::ui::PumpPending();
+    }
+}
+
+TEST_F(MainWndTest, TheLayoutsSlidersHaveTheRangesProfilesAreFittedTo) {
+    Start();
+    const struct {
+        const char* slider;
+        int min;
+        int max;
+    } kSliders[] = {
+        {"key_response_slider", kMinKeyResponse, kMaxKeyResponse},
+        {"mouse_move_speed_slider", kMinPointerSpeed, kMaxPointerSpeed},
+        {"scroll_speed_slider", kMinScrollLines, kMaxScrollLines},
+        {"double_click_speed_slider", kMinDoubleClickSpeed, kMaxDoubleClickSpeed},
+        {"brightness_slider", kMinLightBrightness, kMaxLightBrightness},
+        {"frequency_slider", kMinLightSpeed, kMaxLightSpeed},
+        {"length_slider", kMinLightLength, kMaxLightLength},
+    };
+    for (const auto& s : kSliders) {
+        auto* slider = dynamic_cast<skin::CSliderUI*>(Control(s.slider));
+        ASSERT_NE(slider, nullptr) << s.slider;
+        EXPECT_EQ(slider->GetMinValue(), s.min) << s.slider;
+        EXPECT_EQ(slider->GetMaxValue(), s.max) << s.slider;
+    }
+    const ProfileRanges ranges = PageRanges(wnd->Data().config);
+    auto* liftOff = dynamic_cast<skin::CSliderUI*>(Control("lift_of_distance_slider"));
+    EXPECT_EQ(liftOff->GetMinValue(), ranges.liftOffMin);
+    EXPECT_EQ(liftOff->GetMaxValue(), ranges.liftOffMax);
+    auto* stage = dynamic_cast<skin::CSliderUI*>(Control("mouse_dpi1_slider"));
+    EXPECT_EQ(stage->GetMinValue(), ranges.stages->min);
+    EXPECT_EQ(stage->GetMaxValue(), ranges.stages->max);
 }
 
 // ---- menus and the tray ------------------------------------------------------------
@@ -551,6 +695,26 @@ TEST_F(MainWndTest, ExitInAnyCaseEndsTheProgram) {
     wnd->DispatchMenuCommand("EXIT");
     EXPECT_FALSE(skin::ui::PumpPending()) << "the quit message ends the loop";
     EXPECT_FALSE(wnd->IsWindow());
+}
+
+TEST_F(MainWndTest, AMenuCommandNobodyHandlesIsTracedAndChangesNoButton) {
+    Start();
+    // The button menu of button 3 opens; its item reaches the window by name.
+    ASSERT_TRUE(Click(*wnd, "button3_btn"));
+    wnd->DispatchMenuCommand("scroll");
+    const ButtonFunction& slot = wnd->Data().ActiveProfile().buttons[2];
+    ASSERT_EQ(slot.code, FunctionCodeFromMenuName("scroll"));
+    const ProfileData before = wnd->Data().ActiveProfile();
+    for (const char* name : {"no_such_item", "", "delete_profile", "import_macros"}) {
+        wnd->DispatchMenuCommand(name);
+        EXPECT_TRUE(wnd->Data().ActiveProfile() == before) << '"' << name << '"';
+        EXPECT_NE(ReadTrace().find(std::string("menu command \"") + name + "\" is handled by nobody"),
+                  std::string::npos)
+            << '"' << name << '"';
+    }
+    // A function's name still reaches the button whose menu opened last.
+    wnd->DispatchMenuCommand("MENU");
+    EXPECT_EQ(slot.code, FunctionCodeFromMenuName("menu"));
 }
 
 // ---- device messages and the DPI indicator ------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tests/data/test_folder.h"
 
 namespace quillon {
@@ -124,6 +127,68 @@ TEST(AppRules, DamagedFilesGiveWhatCanBeRead) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseRules(c.text), c.expected) << c.text;
+}
+
+// A rules file of `count` rules app0 -> P, app1 -> P, ...
+std::string RulesText(std::size_t count, std::string_view prefix = "app") {
+    std::string text = R"({"automatic": true, "notify": true, "rules": [)";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "" : ",";
+        text += R"({"app": ")" + std::string(prefix) + std::to_string(i) + R"(", "profile": "P"})";
+    }
+    return text + "]}\n";
+}
+
+TEST(AppRules, AFileIsReadUpToItsBoundsAndRefusedWholeBeyondThem) {
+    const struct {
+        const char* what;
+        std::string text;
+        RulesFileState state;
+        std::size_t rules;
+    } cases[] = {
+        {"at the bound", RulesText(kMaxRules), RulesFileState::kRead, kMaxRules},
+        {"one rule more", RulesText(kMaxRules + 1), RulesFileState::kTooLarge, 0},
+        {"fifty times more", RulesText(kMaxRules * 50), RulesFileState::kTooLarge, 0},
+        {"too many bytes", std::string(kMaxRulesFileBytes, ' ') + "{}", RulesFileState::kTooLarge,
+         0},
+    };
+    for (const auto& c : cases) {
+        testing::TestFolder root;
+        root.Write(std::filesystem::path("Data") / kRulesFileName, c.text);
+        const LoadedRules readOnly = ReadRulesFile(root.path(), LoadMode::kReadOnly);
+        EXPECT_EQ(readOnly.state, c.state) << c.what;
+        EXPECT_EQ(readOnly.rules.rules.size(), c.rules) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(RulesFilePath(root.path()))) << c.what;
+        // Refused, the file is set aside and never written over.
+        const LoadedRules loaded = ReadRulesFile(root.path(), LoadMode::kCreateMissing);
+        EXPECT_EQ(loaded.state, c.state) << c.what;
+        const bool refused = c.state == RulesFileState::kTooLarge;
+        EXPECT_EQ(std::filesystem::exists(RulesFilePath(root.path())), !refused) << c.what;
+        EXPECT_EQ(std::filesystem::exists(DataFolder(root.path()) / "rules.json.unreadable"),
+                  refused)
+            << c.what;
+    }
+}
+
+TEST(AppRules, NoRuleIsAddedBeyondTheBoundAndDuplicatesAreFoundAmongMany) {
+    AppRules rules = ParseRules(RulesText(kMaxRules));
+    ASSERT_EQ(rules.rules.size(), kMaxRules);
+    EXPECT_TRUE(RulesFull(rules));
+    EXPECT_FALSE(SetRule(rules, "another", "P"));
+    EXPECT_TRUE(SetRule(rules, "APP7", "Q")) << "an existing rule still changes";
+    EXPECT_EQ(rules.rules.size(), kMaxRules);
+    EXPECT_EQ(FindRule(rules, "app7")->profile, "Q");
+    ASSERT_TRUE(RemoveRule(rules, "app0"));
+    EXPECT_TRUE(SetRule(rules, "another", "P"));
+
+    // Second rules for the same applications, in another case, are left out.
+    std::string text = RulesText(600);
+    text.resize(text.size() - 3);  // "]}\n"
+    const std::string upper = RulesText(400, "APP");
+    text += "," + upper.substr(upper.find('[') + 1);
+    const AppRules parsed = ParseRules(text);
+    ASSERT_EQ(parsed.rules.size(), 600u);
+    EXPECT_EQ(parsed.rules[599].app, "app599");
 }
 
 }  // namespace

@@ -87,8 +87,8 @@ class EndToEnd : public ::testing::Test {
         sim_->Do("Sim_Reset");  // factory settings, written to the state file
         fs::remove_all(*folder_ / "Data");
         std::ofstream ini(*folder_ / "Data.ini");
-        ini << "[Default]\nVID=04d9\nPID=a09f\nSensor=3335\nDistance=1\nDistance_Value=1,2,3,4,5,6,"
-               "7,8\n"
+        ini << "[Default]\nVID=04d9\nPID=a09f\nSensor=3335\nDistance=1\nDistance_Min=00\n"
+               "Distance_Max=07\nDistance_Value=1,2,3,4,5,6,7,8\n"
                "Ver_H=1\nVer_L=0\nUpdate=1\n[BUTTON]\n";
         for (int k = 1; k <= 32; ++k) {
             ini << k << "=00,00,00,00,01\n";

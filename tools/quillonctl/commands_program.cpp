@@ -12,6 +12,7 @@
 #include "data/app_rules.h"
 #include "data/names.h"
 #include "data/profile_file.h"
+#include "data/profile_ranges.h"
 #include "platform/system/single_instance.h"
 #include "tools/quillonctl/commands.h"
 #include "tools/quillonctl/json_output.h"
@@ -95,6 +96,17 @@ void TellProgramRulesChanged() {
                   << '\n';
 }
 
+// The rules, or a line saying why the file is not read (a command that
+// writes sets such a file aside first, as a damaged one).
+AppRules LoadRulesOrFail(const std::filesystem::path& root, LoadMode mode) {
+    LoadedRules loaded = ReadRulesFile(root, mode);
+    if (loaded.state == RulesFileState::kTooLarge)
+        throw CtlError(RulesFilePath(root).string() + " holds more than " +
+                       std::to_string(kMaxRules) + " rules or more than " +
+                       std::to_string(kMaxRulesFileBytes) + " bytes: it is not read");
+    return std::move(loaded.rules);
+}
+
 void SaveOrFail(const AppRules& rules, const std::filesystem::path& root) {
     if (!SaveRules(rules, root))
         throw CtlError("cannot write " + RulesFilePath(root).string());
@@ -104,7 +116,10 @@ void RunRuleAdd(const CtlContext& ctx, const RuleOptions& options) {
     const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
     const std::string profile = NameToUtf8(set->profiles[FindProfile(*set, options.profile)]->name);
     const std::filesystem::path root = ctx.DataRoot();
-    AppRules rules = LoadRules(root);
+    AppRules rules = LoadRulesOrFail(root, LoadMode::kCreateMissing);
+    if (FindRule(rules, CleanAppName(options.app)) == nullptr && RulesFull(rules))
+        throw CtlError("there are " + std::to_string(kMaxRules) +
+                       " rules already, the most kept: remove one first");
     if (!SetRule(rules, options.app, profile))
         throw CtlError("not an application name: '" + options.app + "'");
     SaveOrFail(rules, root);
@@ -114,7 +129,7 @@ void RunRuleAdd(const CtlContext& ctx, const RuleOptions& options) {
 
 void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
     const std::filesystem::path root = ctx.DataRoot();
-    AppRules rules = LoadRules(root);
+    AppRules rules = LoadRulesOrFail(root, LoadMode::kCreateMissing);
     if (!RemoveRule(rules, options.app))
         throw CtlError("no rule for '" + options.app + "'");
     SaveOrFail(rules, root);
@@ -125,7 +140,7 @@ void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
 void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
     const std::filesystem::path path = RulesFilePath(ctx.DataRoot());
     RequireReadableIfPresent(path);
-    const AppRules rules = LoadRules(ctx.DataRoot(), LoadMode::kReadOnly);
+    const AppRules rules = LoadRulesOrFail(ctx.DataRoot(), LoadMode::kReadOnly);
     if (options.json) {
         Json list = Json::array();
         for (const AppRule& rule : rules.rules)
@@ -144,7 +159,11 @@ void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
 void RunImport(const CtlContext& ctx, const FileOptions& options) {
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(options.file, ec);
-    std::optional<ProfileData> record = ReadProfileFile(file);
+    ProfileFileError error = ProfileFileError::kNone;
+    std::optional<ProfileData> record = ReadProfileFile(file, &error);
+    if (error == ProfileFileError::kTooLarge)
+        throw CtlError(options.file + " is larger than a profile file can be (at most " +
+                       std::to_string(kMaxProfileFileBytes) + " bytes)");
     if (!record)
         throw CtlError("cannot read a profile from " + options.file);
     const sys::InstanceReply reply = AskProgram("import", file.string());
@@ -159,6 +178,8 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
     ProfileSet set;
     LoadProfileSet(
         set, config.sensor, [&ctx](std::string_view key) { return ctx.Text(key); }, root);
+    FitProfileSetToRanges(set, PageRanges(config));
+    FitProfileToRanges(*record, PageRanges(config));
     std::u16string base(NameView(record->name));
     if (base.empty())
         base = NextDefaultProfileName(set, [&ctx](std::string_view key) { return ctx.Text(key); });

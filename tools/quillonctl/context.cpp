@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "data/names.h"
+#include "data/profile_ranges.h"
 #include "data/user_data.h"
 #include "platform/skin/resource_manager.h"
 #include "platform/system/paths.h"
@@ -42,6 +43,8 @@ std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
     LoadProfileSet(
         *set, config.sensor, [this](std::string_view key) { return Text(key); }, folder,
         LoadMode::kReadOnly);
+    // Shown and sent as the window would: within what its pages can show.
+    FitProfileSetToRanges(*set, PageRanges(config));
     // Defaults in place of a file that is there would be shown as the stored
     // profiles, and an apply would save them over it.
     if (set->unreadableFile) {

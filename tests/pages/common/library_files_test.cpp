@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "pages/common/library_ops.h"
 #include "tests/data/test_folder.h"
@@ -48,6 +51,44 @@ TEST(LibraryFiles, FilesThatAreNotWholeRecordsAreRefused) {
     }
     EXPECT_EQ(ReadRecordFile<MacroItem>("/nonexistent/quillon/x.mbin").error,
               RecordFileError::kUnreadable);
+}
+
+TEST(LibraryFiles, FilesAreReadUpToABoundOnTheirNumberOfRecords) {
+    testing::TestFolder folder;
+    const struct {
+        std::size_t records;
+        RecordFileError error;
+    } cases[] = {
+        {kMaxImportRecords, RecordFileError::kNone},
+        {kMaxImportRecords + 1, RecordFileError::kTooLarge},
+        {kMaxImportRecords * 100, RecordFileError::kTooLarge},  // 856 MB, never read
+    };
+    for (const auto& c : cases) {
+        // Sparse files of zeroed records.
+        const auto path = folder.path() / ("n" + std::to_string(c.records) + ".mbins");
+        folder.Write(path.filename(), "");
+        std::filesystem::resize_file(path, c.records * sizeof(MacroItem));
+        const auto file = ReadRecordFile<MacroItem>(path);
+        EXPECT_EQ(file.error, c.error) << c.records;
+        EXPECT_EQ(file.records.size(), c.error == RecordFileError::kNone ? c.records : 0u)
+            << c.records;
+    }
+    const std::vector<std::byte> over((kMaxImportRecords + 1) * sizeof(GunItem));
+    EXPECT_EQ(ParseRecordFile<GunItem>(over).error, RecordFileError::kTooLarge);
+    // A pipe is refused, not waited on.
+    const auto fifo = folder.path() / "pipe.mbins";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadRecordFile<MacroItem>(fifo).error, RecordFileError::kUnreadable);
+}
+
+TEST(LibraryFiles, AFolderImportLeavesOutRecordsWithoutAName) {
+    RecordList<MacroItem> list;
+    const std::vector<MacroItem> file = {MacroItem{}, Macro(u"F", u"a"), MacroItem{},
+                                         Macro(u"F", u"")};
+    EXPECT_EQ(ImportFolder(list, file, u"Zeros"), u"Zeros");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->isDir, 1u);
+    EXPECT_EQ(NameView(list[1]->itemName), u"a");
 }
 
 TEST(LibraryFiles, RecordsFromFilesAreBoundedAndTerminated) {

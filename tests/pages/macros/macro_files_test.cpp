@@ -187,6 +187,46 @@ TEST_F(MacroFilesTest, FilesThatAreNotWholeMacrosAreRefusedAndAddNothing) {
     EXPECT_EQ(Texts("macro_combo"), Strings{"A"});
 }
 
+TEST_F(MacroFilesTest, FilesBeyondTheBoundAreRefusedWithItAndNamelessRecordsAddNothing) {
+    Seed({MakeMacroFolder(u"A"), Macro(u"A", u"m", 1)});
+    // Zeroed records, as sparse files: one just past the bound, and 85.6 MB.
+    for (const auto& [name, records] :
+         {std::pair{"over.mbins", pages::kMaxImportRecords + 1},
+          std::pair{"huge.mbins", std::size_t{100000}}}) {
+        data.Write(std::string("exports/") + name, "");
+        fs::resize_file(Exports() / name, records * sizeof(MacroItem));
+    }
+    Start();
+    const auto before = ReadWholeFile(DataFolder(data.path()) / kMacroFileName);
+    for (const char* name : {"over.mbins", "huge.mbins"}) {
+        for (const auto& [button, command] :
+             {std::pair{"btn_menu_macro", "import_macro"},
+              std::pair{"btn_menu_macro_floder", "import_macro_dir"}}) {
+            boxes.clear();
+            Choose(Exports() / name);
+            Answer("ok_btn");
+            Menu(button, command);
+            EXPECT_EQ(boxes, Strings{"This file is larger than any export of macros can be (at "
+                                     "most 10000 records, 8.6 MB). Nothing was imported."})
+                << name << " " << command;
+            EXPECT_EQ(Macros().size(), 2u) << name << " " << command;
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(DataFolder(data.path()) / kMacroFileName), before);
+
+    // Within the bound, zeroed records among named ones are left out.
+    data.Write("exports/Zeros.mbins", Bytes({MacroItem{}, MacroItem{}, Macro(u"x", u"named", 1),
+                                             MacroItem{}, MakeMacroFolder(u"x")}));
+    Choose(Exports() / "Zeros.mbins");
+    Menu("btn_menu_macro_floder", "import_macro_dir");
+    EXPECT_EQ(Texts("macro_combo"), (Strings{"A", "Zeros"}));
+    EXPECT_EQ(Texts("macro_list"), Strings{"named"});
+    const auto stored = StoredMacros();
+    ASSERT_EQ(stored.size(), 4u);
+    for (const MacroItem& record : stored)
+        EXPECT_FALSE(NameView(record.isDir != 0 ? record.dirName : record.itemName).empty());
+}
+
 TEST_F(MacroFilesTest, WholeButHostileRecordsAreBoundedBeforeUse) {
     MacroItem hostile = Macro(u"A", u"x", 2);
     hostile.actionCount = 60000;

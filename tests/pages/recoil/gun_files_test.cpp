@@ -114,6 +114,29 @@ TEST_F(GunFilesTest, FilesThatAreNotWholePatternsAreRefusedAndAddNothing) {
     EXPECT_EQ(ReadWholeFile(DataFolder(data.path()) / kGunFileName), before);
 }
 
+TEST_F(GunFilesTest, FilesBeyondTheBoundAreRefusedWithItAndNamelessRecordsAddNothing) {
+    SeedGuns({MakeGunFolder(u"A"), Pattern(u"A", u"m", 1)});
+    data.Write("exports/over.gbins", "");
+    fs::resize_file(Exports() / "over.gbins", (pages::kMaxImportRecords + 1) * sizeof(GunItem));
+    data.Write("exports/Zeros.gbins", Bytes({GunItem{}, Pattern(u"x", u"named", 1), GunItem{}}));
+    Start();
+    for (const auto& [button, command] : {std::pair{"btn_menu_gun", "import_gun"},
+                                          std::pair{"btn_menu_gun_floder", "import_gun_dir"}}) {
+        boxes.clear();
+        Choose(Exports() / "over.gbins");
+        Answer("ok_btn");
+        GunMenu(button, command);
+        EXPECT_EQ(boxes, Strings{"This file is larger than any export of recoil patterns can be "
+                                 "(at most 10000 records, 5.8 MB). Nothing was imported."})
+            << command;
+        EXPECT_EQ(Guns().size(), 2u) << command;
+    }
+    Choose(Exports() / "Zeros.gbins");
+    GunMenu("btn_menu_gun_floder", "import_gun_dir");
+    EXPECT_EQ(Texts("gun_list"), Strings{"named"});
+    EXPECT_EQ(Guns().size(), 4u);
+}
+
 TEST_F(GunFilesTest, WholeButHostileRecordsAreBoundedBeforeUse) {
     GunItem hostile = Pattern(u"A", u"x", 2);
     hostile.bulletCount = 250;

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "data/app_rules.h"
 #include "data/data_files.h"
 #include "data/names.h"
 #include "data/profile_defaults.h"
+#include "data/profile_file.h"
 
 namespace quillon {
 namespace {
@@ -512,6 +514,41 @@ TEST_F(CtlProgramTest, RulesNameStoredProfilesAndOneRulePerApplication) {
     rules = json::parse(Ctl({"rule", "list", "--json"}).out);
     EXPECT_EQ(rules["rules"].size(), 1u);
     EXPECT_EQ(fs::exists(dir_ / "Data" / "rules.json"), true);
+}
+
+TEST_F(CtlProgramTest, FilesBeyondTheirBoundsAreRefusedWithTheBound) {
+    WriteProfiles({"Alpha"}, 0);
+    const auto rulesText = [](std::size_t count) {
+        std::string text = R"({"rules": [)";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i == 0 ? "" : ",") +
+                    (R"({"app": "app)" + std::to_string(i) + R"(", "profile": "Alpha"})");
+        return text + "]}";
+    };
+    WriteFile("Data/rules.json", rulesText(kMaxRules + 1));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"rule", "list"}, {"rule", "add", "cs2", "Alpha"}}) {
+        const RunResult r = Ctl(args);
+        EXPECT_EQ(r.exitCode, 2) << args[1];
+        EXPECT_NE(r.err.find("holds more than 1000 rules or more than 1048576 bytes"),
+                  std::string::npos)
+            << r.err;
+    }
+    // At the bound the rules are read, and none is added beyond it.
+    WriteFile("Data/rules.json", rulesText(kMaxRules));
+    EXPECT_EQ(json::parse(Ctl({"rule", "list", "--json"}).out)["rules"].size(), kMaxRules);
+    RunResult r = Ctl({"rule", "add", "cs2", "Alpha"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("1000 rules already"), std::string::npos) << r.err;
+    EXPECT_EQ(Ctl({"rule", "add", "APP3", "Alpha"}).exitCode, 0) << "a rule there changes";
+
+    // A profile file larger than any.
+    WriteFile("big.pbin", "");
+    fs::resize_file(dir_ / "big.pbin", kMaxProfileFileBytes + 1);
+    r = Ctl({"import", (dir_ / "big.pbin").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("at most 1048576 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 1u);
 }
 
 TEST_F(CtlProgramTest, UseWithNoProgramRunningAppliesTheProfileAndStoresItAsCurrent) {
