@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/settings_wnd.h"
+#include "data/library_links.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/sensors.h"
@@ -185,6 +186,10 @@ void CMainWnd::LoadProfilesAtStartup() {
     LoadProfileSet(set, m_data.config.sensor, m_data.text, m_paths.dataRoot);
     LoadMacros(m_data.macros, m_paths.dataRoot);
     LoadGuns(m_data.guns, m_paths.dataRoot);
+    // The libraries may have changed or gone since the profiles were saved
+    // (a file set aside, copied in, edited by another tool): the buttons find
+    // their items again by name, or play their own copies.
+    RelinkLibraryItems(set, m_data.macros, m_data.guns);
     for (const auto& profile : set.profiles)
         AppendProfileItem(*profile);
     // The index was checked by the loader; a notification from this selection
@@ -728,6 +733,9 @@ int CMainWnd::AppendImportedProfile(ProfileData record) {
     if (base.empty())
         base = NextDefaultProfileName(m_data.profiles, m_data.text);
     SetName(record.name, UniqueProfileName(base));
+    // Its library indexes are another library's: its buttons find their
+    // items here by name, or play their own copies.
+    RelinkLibraryItems(record, m_data.macros, m_data.guns);
     auto profile = std::make_unique<ProfileData>(record);
     AppendProfileItem(*profile);
     m_data.profiles.profiles.push_back(std::move(profile));
