@@ -10,6 +10,7 @@
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/sensors.h"
+#include "device/button_upload.h"
 #include "device/firmware_check.h"
 #include "pages/common/file_dialogs.h"
 #include "pages/common/msg_wnd.h"
@@ -258,6 +259,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
         ResetProfile();
     } else if (name == "btn_apply") {
         RequestApply();
+        TellShortenedMacros();
     } else if (name == "setting_btn") {
         OpenSettings();
     } else if (name == "logo_btn") {
@@ -452,6 +454,25 @@ void CMainWnd::RequestApply() {
         return;
     ++m_nPendingApplies;
     SetBusy(true);
+}
+
+void CMainWnd::TellShortenedMacros() {
+    const ProfileData& profile = m_data.ActiveProfile();
+    std::vector<std::string> names;
+    for (const std::size_t k : ShortenedMacroButtons(profile)) {
+        const ButtonFunction& slot = profile.buttons[k];
+        std::string name = NameToUtf8(slot.dirName) + "-" + NameToUtf8(slot.itemName);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    if (names.empty())
+        return;
+    std::string list = names.front();
+    for (std::size_t i = 1; i < names.size(); ++i)
+        list += ", " + names[i];
+    pages::OverlayScope overlay(*this);
+    pages::ShowMessageBox(GetHWND(), "warning_title_text", "macro_shortened_text",
+                          {{"{macros}", list}});
 }
 
 void CMainWnd::OnApplyDone() {
