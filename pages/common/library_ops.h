@@ -128,7 +128,8 @@ struct ButtonSyncResult {
 
     void Add(const ProfileSet& set, const ProfileData& profile) {
         anyTouched = true;
-        activeTouched = activeTouched || (!set.profiles.empty() && &profile == &set.activeProfile());
+        activeTouched =
+            activeTouched || (!set.profiles.empty() && &profile == &set.activeProfile());
     }
     ButtonSyncResult& operator|=(const ButtonSyncResult& other) {
         activeTouched = activeTouched || other.activeTouched;
@@ -163,8 +164,7 @@ ButtonSyncResult SyncButtons(ProfileSet& set, const RecordList<Record>& list, in
     const Record* item = index >= 0 && static_cast<std::size_t>(index) < list.size()
                              ? list[static_cast<std::size_t>(index)].get()
                              : nullptr;
-    ForEachLinkedSlot<Record>(set, index, [&](ProfileData& profile, std::size_t s,
-                                              ButtonFunction& slot) {
+    auto refresh = [&](ProfileData& profile, std::size_t s, ButtonFunction& slot) {
         if (item != nullptr && SlotNamesItem(slot, *item)) {
             Kind::CopyToSlot(slot, *item);
         } else {
@@ -173,7 +173,8 @@ ButtonSyncResult SyncButtons(ProfileSet& set, const RecordList<Record>& list, in
             Kind::SlotIndex(slot) = -1;
         }
         result.Add(set, profile);
-    });
+    };
+    ForEachLinkedSlot<Record>(set, index, refresh);
     return result;
 }
 
@@ -189,8 +190,7 @@ ButtonSyncResult RenameLinkedButtons(ProfileSet& set, const RecordList<Record>& 
     const Record& item = *list[static_cast<std::size_t>(index)];
     const std::u16string newFolder(folder);  // the views may name the record's fields
     const std::u16string newName(name);
-    ForEachLinkedSlot<Record>(set, index, [&](ProfileData& profile, std::size_t,
-                                              ButtonFunction& slot) {
+    auto rename = [&](ProfileData& profile, std::size_t, ButtonFunction& slot) {
         if (!SlotNamesItem(slot, item))
             return;
         if (!newFolder.empty())
@@ -198,7 +198,8 @@ ButtonSyncResult RenameLinkedButtons(ProfileSet& set, const RecordList<Record>& 
         if (!newName.empty())
             SetName(slot.itemName, newName);
         result.Add(set, profile);
-    });
+    };
+    ForEachLinkedSlot<Record>(set, index, rename);
     return result;
 }
 
@@ -267,8 +268,7 @@ ButtonSyncResult SyncButtonItems(ProfileSet& set, RecordList<Record>& list, int 
 }
 
 // The two libraries' names for it.
-inline ButtonSyncResult SyncButtonMacros(ProfileSet& set, MacroList& list, int index,
-                                         bool remove) {
+inline ButtonSyncResult SyncButtonMacros(ProfileSet& set, MacroList& list, int index, bool remove) {
     return SyncButtonItems<MacroItem>(set, list, index, remove);
 }
 inline ButtonSyncResult SyncButtonGuns(ProfileSet& set, GunList& list, int index, bool remove) {

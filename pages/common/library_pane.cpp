@@ -314,8 +314,8 @@ void CLibraryPane<Record>::DeleteFolder() {
     m_pOwner->FinishEditing();
     const std::u16string folder = *selected;
     // The buttons keep playing their copies; their indexes follow the list.
-    const ButtonSyncResult buttons = RemoveRecords(m_pData->profiles, *m_pList,
-                                                   FolderRecordIndexes(*m_pList, folder), false);
+    const ButtonSyncResult buttons =
+        RemoveRecords(m_pData->profiles, *m_pList, FolderRecordIndexes(*m_pList, folder), false);
     m_iCurItem = -1;
     SaveLibrary();
     AfterButtonsChanged(buttons);
@@ -348,7 +348,8 @@ void CLibraryPane<Record>::RenameFolder() {
     if (!name)
         return;
     // The buttons that play its items move with them, so they still name them.
-    const ButtonSyncResult buttons = RenameFolderButtons(m_pData->profiles, *m_pList, folder, *name);
+    const ButtonSyncResult buttons =
+        RenameFolderButtons(m_pData->profiles, *m_pList, folder, *name);
     RenameFolderRecords(*m_pList, folder, *name);
     m_aDirNames[static_cast<std::size_t>(m_iCurDir)] = *name;
     SaveLibrary();

@@ -27,8 +27,8 @@ bool InsertAction(ActionArray& actions, int& count, int& insertPos, const MacroA
 std::string MacroRoomText(const MacroFit& fit, const TextLookup& text) {
     // Rounded up: a macro one byte over the room never reads 100%.
     const std::size_t percent = (fit.bytes * 100 + kMacroStepRoom - 1) / kMacroStepRoom;
-    std::string line = text ? text(fit.whole ? "macro_room_text" : "macro_room_over_text")
-                            : std::string();
+    std::string line =
+        text ? text(fit.whole ? "macro_room_text" : "macro_room_over_text") : std::string();
     const std::pair<std::string_view, std::string> values[] = {
         {"{percent}", std::to_string(percent)}, {"{sent}", std::to_string(fit.sent)}};
     for (const auto& [placeholder, value] : values) {

@@ -93,9 +93,8 @@ void CMacroPage::ShowRoom() {
     }
     // A protected macro's actions are not in the working copy: its record's count.
     const MacroFit fit =
-        IsLocked(*macro)
-            ? FitMacro(std::span(macro->actions, ValidActionCount(*macro)))
-            : FitMacro(std::span(m_Actions, static_cast<std::size_t>(m_iActionCount)));
+        IsLocked(*macro) ? FitMacro(std::span(macro->actions, ValidActionCount(*macro)))
+                         : FitMacro(std::span(m_Actions, static_cast<std::size_t>(m_iActionCount)));
     m_pRoom->SetText(MacroRoomText(fit, m_pData->text));
     m_pRoom->SetTextColor(fit.whole ? kRoomTextColour : kRoomWarningColour);
 }

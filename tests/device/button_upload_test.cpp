@@ -123,8 +123,8 @@ std::vector<MacroAction> Typed(int keys, std::uint16_t delay) {
 
 TEST(MacroBlock, ALongMacroIsCutAfterItsLastReleaseThatFits) {
     const MacroAction move = Action(kActionMove, 0xF6, 10, 3, -2);
-    std::vector<MacroAction> shiftHeld = {Action(kActionPress, 4, 10), Action(kActionRelease, 4, 10),
-                                          Action(kActionPress, 0xE1, 10)};
+    std::vector<MacroAction> shiftHeld = {
+        Action(kActionPress, 4, 10), Action(kActionRelease, 4, 10), Action(kActionPress, 0xE1, 10)};
     shiftHeld.insert(shiftHeld.end(), 30, move);
     shiftHeld.push_back(Action(kActionRelease, 0xE1, 10));
     std::vector<MacroAction> buttonHeld = {Action(kActionPress, 0xF0, 10)};

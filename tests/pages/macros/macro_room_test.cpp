@@ -40,8 +40,9 @@ TEST_F(MacroRoomTest, ThePageShowsTheShareOfTheMousesMemoryAndWarnsWhileTheMacro
 
     // a to t with 2000 ms: 240 bytes of 126; the cut falls after J's release.
     ASSERT_TRUE(Select("macro_list", 0));
-    EXPECT_EQ(Room(), "Too long for the mouse (191% of its macro memory): only the first 20 "
-                      "actions play");
+    EXPECT_EQ(Room(),
+              "Too long for the mouse (191% of its macro memory): only the first 20 "
+              "actions play");
     EXPECT_TRUE(Warns());
     ASSERT_TRUE(Select("macro_list", 1));
     EXPECT_EQ(Room(), "Uses 4% of the mouse's macro memory");
@@ -56,8 +57,9 @@ TEST_F(MacroRoomTest, ThePageShowsTheShareOfTheMousesMemoryAndWarnsWhileTheMacro
     EXPECT_FALSE(Warns());
     ASSERT_TRUE(Click("btn_insert_move"));
     EXPECT_EQ(Page().ActionCount(), 32);
-    EXPECT_EQ(Room(), "Too long for the mouse (102% of its macro memory): only the first 31 "
-                      "actions play");
+    EXPECT_EQ(Room(),
+              "Too long for the mouse (102% of its macro memory): only the first 31 "
+              "actions play");
     EXPECT_TRUE(Warns());
     ASSERT_TRUE(Click("btn_macro_action_delete"));
     EXPECT_EQ(Room(), "Uses 99% of the mouse's macro memory");

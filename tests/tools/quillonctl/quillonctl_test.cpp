@@ -485,8 +485,8 @@ TEST_F(CtlProgramTest, AnImportedProfilesButtonsFindTheirItemsHereByName) {
     // indexes (1, 3 and 2) come from another library.
     MacroList macros;
     for (const char* name : {"", "N", "L"}) {
-        macros.push_back(std::make_unique<MacroItem>(*name ? MakeMacro("F", name)
-                                                           : MakeMacroFolder("F")));
+        macros.push_back(
+            std::make_unique<MacroItem>(*name ? MakeMacro("F", name) : MakeMacroFolder("F")));
     }
     GunList guns;
     guns.push_back(std::make_unique<GunItem>(MakeGunFolder("R")));
@@ -504,9 +504,9 @@ TEST_F(CtlProgramTest, AnImportedProfilesButtonsFindTheirItemsHereByName) {
         std::int32_t expected;
     };
     const Link links[] = {
-        {3, 22, 1, "F", "L", 2},     // found by name at its place here
+        {3, 22, 1, "F", "L", 2},      // found by name at its place here
         {4, 22, 3, "F", "Gone", -1},  // not here: plays its own copy
-        {5, 121, 2, "r", "AK", 1},   // a pattern, letter case aside
+        {5, 121, 2, "r", "AK", 1},    // a pattern, letter case aside
     };
     for (const Link& l : links) {
         ButtonFunction& slot = record->buttons[l.slot];
@@ -516,10 +516,10 @@ TEST_F(CtlProgramTest, AnImportedProfilesButtonsFindTheirItemsHereByName) {
         SetName(slot.itemName, std::string_view(l.name));
         slot.stepCount = 2;
     }
-    WriteFile("in.pbin", std::string_view(reinterpret_cast<const char*>(record.get()),
-                                          sizeof(ProfileData)));
-    const auto librariesBefore = std::make_pair(ReadText(dir_ / "Data/macro.bin"),
-                                                ReadText(dir_ / "Data/gun.bin"));
+    WriteFile("in.pbin",
+              std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(ProfileData)));
+    const auto librariesBefore =
+        std::make_pair(ReadText(dir_ / "Data/macro.bin"), ReadText(dir_ / "Data/gun.bin"));
 
     const RunResult r = Ctl({"import", (dir_ / "in.pbin").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
