@@ -7,10 +7,12 @@
 
 #include "app/settings_wnd.h"
 #include "data/function_codes.h"
+#include "data/library_links.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/profile_ranges.h"
 #include "data/sensors.h"
+#include "device/button_upload.h"
 #include "device/firmware_check.h"
 #include "pages/common/file_dialogs.h"
 #include "pages/common/msg_wnd.h"
@@ -189,6 +191,10 @@ void CMainWnd::LoadProfilesAtStartup() {
     FitProfileSetToRanges(set, PageRanges(m_data.config));
     LoadMacros(m_data.macros, m_paths.dataRoot);
     LoadGuns(m_data.guns, m_paths.dataRoot);
+    // The libraries may have changed or gone since the profiles were saved
+    // (a file set aside, copied in, edited by another tool): the buttons find
+    // their items again by name, or play their own copies.
+    RelinkLibraryItems(set, m_data.macros, m_data.guns);
     for (const auto& profile : set.profiles)
         AppendProfileItem(*profile);
     // The index was checked by the loader; a notification from this selection
@@ -257,6 +263,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
         ResetProfile();
     } else if (name == "btn_apply") {
         RequestApply();
+        TellShortenedMacros();
     } else if (name == "setting_btn") {
         OpenSettings();
     } else if (name == "logo_btn") {
@@ -474,6 +481,25 @@ void CMainWnd::RequestApply() {
         return;
     ++m_nPendingApplies;
     SetBusy(true);
+}
+
+void CMainWnd::TellShortenedMacros() {
+    const ProfileData& profile = m_data.ActiveProfile();
+    std::vector<std::string> names;
+    for (const std::size_t k : ShortenedMacroButtons(profile)) {
+        const ButtonFunction& slot = profile.buttons[k];
+        std::string name = NameToUtf8(slot.dirName) + "-" + NameToUtf8(slot.itemName);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    if (names.empty())
+        return;
+    std::string list = names.front();
+    for (std::size_t i = 1; i < names.size(); ++i)
+        list += ", " + names[i];
+    pages::OverlayScope overlay(*this);
+    pages::ShowMessageBox(GetHWND(), "warning_title_text", "macro_shortened_text",
+                          {{"{macros}", list}});
 }
 
 void CMainWnd::OnApplyDone() {
@@ -766,6 +792,9 @@ int CMainWnd::AppendImportedProfile(ProfileData record) {
     if (base.empty())
         base = NextDefaultProfileName(m_data.profiles, m_data.text);
     SetName(record.name, UniqueProfileName(base));
+    // Its library indexes are another library's: its buttons find their
+    // items here by name, or play their own copies.
+    RelinkLibraryItems(record, m_data.macros, m_data.guns);
     auto profile = std::make_unique<ProfileData>(record);
     AppendProfileItem(*profile);
     m_data.profiles.profiles.push_back(std::move(profile));

@@ -146,6 +146,9 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     void ShowMainWindow();
     // Queues an apply of the active profile and shows the busy indicator.
     void RequestApply();
+    // Says which macros of the active profile are too long for the mouse
+    // and go to it shortened (at the Apply button).
+    void TellShortenedMacros();
     void ShowNoDeviceMessage();
     // The root notice, when it is due and the window is visible.
     void ShowRootNoticeIfDue();

@@ -94,9 +94,45 @@ constexpr std::size_t kBulletsPerPage = 15;
 
 }  // namespace
 
+std::size_t MacroStepSize(const MacroAction& action) {
+    return MacroStep(action).size;
+}
+
+MacroFit FitMacro(std::span<const MacroAction> actions) {
+    MacroFit fit;
+    // A key is down from its press to its next release (a second press of a
+    // key that is down changes nothing).
+    std::array<bool, 256> down{};
+    int keysDown = 0;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const MacroAction& action = actions[i];
+        fit.bytes += MacroStepSize(action);
+        bool& key = down[action.keyCode];
+        if (action.kind == kActionPress && !key) {
+            key = true;
+            ++keysDown;
+        } else if (action.kind == kActionRelease && key) {
+            key = false;
+            --keysDown;
+        }
+        if (fit.bytes <= kMacroStepRoom && keysDown == 0) {
+            fit.sent = i + 1;
+        }
+    }
+    if (fit.bytes <= kMacroStepRoom) {
+        fit.sent = actions.size();  // whole, even if it ends holding a key
+    }
+    fit.whole = fit.sent == actions.size();
+    return fit;
+}
+
+MacroFit FitMacro(const ButtonFunction& slot) {
+    return FitMacro(std::span(slot.actions, SlotActionCount(slot)));
+}
+
 Page CompileMacroBlock(const ButtonFunction& slot) {
     Page block{};
-    const std::size_t count = SlotActionCount(slot);
+    const std::size_t count = FitMacro(slot).sent;
     if (count == 0) {
         return block;
     }
@@ -104,11 +140,20 @@ Page CompileMacroBlock(const ButtonFunction& slot) {
     block[1] = Low(slot.itemParam);
     std::size_t pos = 2;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!Append(block, pos, MacroStep(slot.actions[i]))) {
-            break;  // the rest of the macro does not fit in the mouse's block
-        }
+        Append(block, pos, MacroStep(slot.actions[i]));
     }
     return block;
+}
+
+std::vector<std::size_t> ShortenedMacroButtons(const ProfileData& profile) {
+    const ButtonDeviceForm form = BuildButtonDeviceForm(profile);
+    std::vector<std::size_t> shortened;
+    for (std::size_t k = 0; k < kButtonSlots; ++k) {
+        if (form.macroSlot[k] >= 1 && !FitMacro(profile.buttons[k]).whole) {
+            shortened.push_back(k);
+        }
+    }
+    return shortened;
 }
 
 std::array<Page, 2> CompileRecoilPages(const ButtonFunction& slot, int recoilSlot) {

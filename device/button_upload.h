@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "data/app_config.h"
@@ -16,9 +17,25 @@ namespace quillon {
 inline constexpr std::size_t kPageSize = 128;
 using Page = std::array<std::uint8_t, kPageSize>;
 
+// Room for steps in a macro block, after the two bytes of the repeat count.
+inline constexpr std::size_t kMacroStepRoom = kPageSize - 2;
+
+// How a macro's actions fit the mouse's macro block.
+struct MacroFit {
+    std::size_t bytes = 0;  // the steps of all the actions
+    std::size_t sent = 0;   // how many actions the block holds
+    bool whole = true;      // all of them
+};
+// The bytes of one action's step (2, 4, 6 or 8).
+std::size_t MacroStepSize(const MacroAction& action);
+// A macro that does not fit whole is cut after the last action that fits at
+// which every key and mouse button pressed so far is released again, so the
+// mouse never plays a press without its release.
+MacroFit FitMacro(std::span<const MacroAction> actions);
+MacroFit FitMacro(const ButtonFunction& slot);
+
 // The macro block of a select_macro slot: repeat count, then one step per
-// action. Steps that would overrun the block are left out, from the first one
-// that does not fit whole.
+// action, as many actions as FitMacro sends (none: an empty block).
 Page CompileMacroBlock(const ButtonFunction& slot);
 // The two recoil pages of a select_gun slot in recoil slot `recoilSlot`.
 std::array<Page, 2> CompileRecoilPages(const ButtonFunction& slot, int recoilSlot);
@@ -42,6 +59,10 @@ struct ButtonUpload {
 // slot), a later recoil button is sent as 00 00 00 00 (it would select a
 // pattern this upload did not write).
 ButtonUpload BuildButtonUpload(const ProfileData& profile, const AppConfig& config);
+
+// The button slots whose macro the upload of `profile` sends cut short, in
+// slot order.
+std::vector<std::size_t> ShortenedMacroButtons(const ProfileData& profile);
 
 // Sends the upload: key map pages 1 and 2, the macro and recoil pages, the
 // recoil colours; 10 ms after every header and piece. Returns 1.

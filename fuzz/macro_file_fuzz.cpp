@@ -6,6 +6,7 @@
 
 #include "data/data_files.h"
 #include "data/function_codes.h"
+#include "data/library_links.h"
 #include "data/profile_defaults.h"
 #include "fuzz/fuzz_support.h"
 
@@ -31,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         slot.code = kFunctionSelectMacro;
         slot.macroIndex = static_cast<std::int32_t>(i);
         sum += SlotActionCount(slot);
+    }
+    // The buttons find their macros again by name, as at start.
+    RelinkLibraryItems(profile, list, GunList{});
+    for (const ButtonFunction& slot : profile.buttons) {
+        const auto at = static_cast<std::size_t>(slot.macroIndex);
+        if (slot.macroIndex >= 0 && (at >= list.size() || !SlotNamesItem(slot, *list[at]))) {
+            __builtin_trap();  // a link always names its item
+        }
     }
     if (!list.empty()) {
         const MacroItem* first = MacroAt(list, 0);

@@ -6,10 +6,12 @@
 // library. The pages add the controls and the saving around them.
 //
 // Button slots refer to an item by its library index. A slot plays the item
-// when its function code is the library's (macro 22, recoil pattern 121) and
-// its index field names the item. When records are removed, the stored
-// indexes of later records move down with them, so every slot keeps naming
-// the record it was given; a slot whose record went is detached (index -1).
+// when its function code is the library's (macro 22, recoil pattern 121), its
+// index field names the item and its folder and item names are the item's
+// (data/library_links.h); only such slots follow the item's saves, renames
+// and removal. When records are removed, the stored indexes of later records
+// move down with them, so every slot keeps naming the record it was given; a
+// slot whose record went is detached (index -1).
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +21,7 @@
 
 #include "data/data_files.h"
 #include "data/default_functions.h"
+#include "data/library_links.h"
 #include "data/names.h"
 #include "pages/common/library_kind.h"
 
@@ -84,16 +87,23 @@ void RenameFolderRecords(RecordList<Record>& list, std::u16string_view from,
     }
 }
 
+// The library indexes of every record of `folder` (header and items), in
+// ascending order.
+template <typename Record>
+std::vector<int> FolderRecordIndexes(const RecordList<Record>& list, std::u16string_view folder) {
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (NamesEqualIgnoreCase(list[i]->dirName, folder))
+            indexes.push_back(static_cast<int>(i));
+    }
+    return indexes;
+}
+
 // Removes every record of `folder` (header and items); returns the library
 // indexes they had, in ascending order.
 template <typename Record>
 std::vector<int> RemoveFolderRecords(RecordList<Record>& list, std::u16string_view folder) {
-    const std::u16string name(folder);
-    std::vector<int> removed;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (NamesEqualIgnoreCase(list[i]->dirName, name))
-            removed.push_back(static_cast<int>(i));
-    }
+    const std::vector<int> removed = FolderRecordIndexes(list, folder);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
         list.erase(list.begin() + *it);
     return removed;
@@ -115,47 +125,107 @@ bool NameTaken(const RecordList<Record>& list, NameDialogMode mode, std::u16stri
 struct ButtonSyncResult {
     bool activeTouched = false;  // a slot of the active profile changed
     bool anyTouched = false;     // a slot of some profile changed
+
+    void Add(const ProfileSet& set, const ProfileData& profile) {
+        anyTouched = true;
+        activeTouched =
+            activeTouched || (!set.profiles.empty() && &profile == &set.activeProfile());
+    }
+    ButtonSyncResult& operator|=(const ButtonSyncResult& other) {
+        activeTouched = activeTouched || other.activeTouched;
+        anyTouched = anyTouched || other.anyTouched;
+        return *this;
+    }
 };
 
-// After item `index` was saved: every slot that plays it gets the item's
-// new copy. A slot whose index names no record falls back to its default
-// function (and is detached).
+// Calls visit(profile, slot number, slot) for every slot linked to library
+// record `index`: its function plays the library's items and its index is
+// `index`.
+template <typename Record, typename Visit>
+void ForEachLinkedSlot(ProfileSet& set, int index, Visit visit) {
+    using Kind = LibraryKind<Record>;
+    for (auto& profile : set.profiles) {
+        for (std::size_t s = 0; s < kButtonSlots; ++s) {
+            ButtonFunction& slot = profile->buttons[s];
+            if (slot.code == Kind::kFunctionCode && Kind::SlotIndex(slot) == index)
+                visit(*profile, s, slot);
+        }
+    }
+}
+
+// After item `index` was saved: every slot that plays it, by index and by
+// name, gets the item's new copy. A slot whose index names another item now
+// is unlinked and plays its own copy on; one whose index names no record
+// falls back to its default function (and is unlinked).
 template <typename Record>
 ButtonSyncResult SyncButtons(ProfileSet& set, const RecordList<Record>& list, int index) {
     using Kind = LibraryKind<Record>;
     ButtonSyncResult result;
-    const bool exists = index >= 0 && static_cast<std::size_t>(index) < list.size();
-    const ProfileData* active = set.profiles.empty() ? nullptr : &set.activeProfile();
-    for (auto& profile : set.profiles) {
-        for (std::size_t s = 0; s < kButtonSlots; ++s) {
-            ButtonFunction& slot = profile->buttons[s];
-            if (slot.code != Kind::kFunctionCode || Kind::SlotIndex(slot) != index)
-                continue;
-            if (exists) {
-                Kind::CopyToSlot(slot, *list[static_cast<std::size_t>(index)]);
-            } else {
+    const Record* item = index >= 0 && static_cast<std::size_t>(index) < list.size()
+                             ? list[static_cast<std::size_t>(index)].get()
+                             : nullptr;
+    auto refresh = [&](ProfileData& profile, std::size_t s, ButtonFunction& slot) {
+        if (item != nullptr && SlotNamesItem(slot, *item)) {
+            Kind::CopyToSlot(slot, *item);
+        } else {
+            if (item == nullptr)
                 slot.code = kDefaultFunctionTable[s];
-                Kind::SlotIndex(slot) = -1;
-            }
-            result.anyTouched = true;
-            result.activeTouched = result.activeTouched || profile.get() == active;
+            Kind::SlotIndex(slot) = -1;
         }
-    }
+        result.Add(set, profile);
+    };
+    ForEachLinkedSlot<Record>(set, index, refresh);
     return result;
 }
 
-// After the records at `removed` (library indexes before the removal,
-// ascending) left the list: slots that referred to them are detached and,
-// with `resetButtons`, those that played them fall back to their default
-// function; indexes of later records move down so they keep their record.
+// Before item `index` takes the names `folder` and `name`: the slots that
+// play it (by index and by name) take the new names with it, so that they
+// still name it afterwards. An empty view keeps that name as it is.
 template <typename Record>
-ButtonSyncResult ForgetRemovedRecords(ProfileSet& set, const std::vector<int>& removed,
-                                      bool resetButtons) {
+ButtonSyncResult RenameLinkedButtons(ProfileSet& set, const RecordList<Record>& list, int index,
+                                     std::u16string_view folder, std::u16string_view name) {
+    ButtonSyncResult result;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return result;
+    const Record& item = *list[static_cast<std::size_t>(index)];
+    const std::u16string newFolder(folder);  // the views may name the record's fields
+    const std::u16string newName(name);
+    auto rename = [&](ProfileData& profile, std::size_t, ButtonFunction& slot) {
+        if (!SlotNamesItem(slot, item))
+            return;
+        if (!newFolder.empty())
+            SetName(slot.dirName, newFolder);
+        if (!newName.empty())
+            SetName(slot.itemName, newName);
+        result.Add(set, profile);
+    };
+    ForEachLinkedSlot<Record>(set, index, rename);
+    return result;
+}
+
+// Before folder `from` is renamed `to`: the buttons that play its items
+// follow them into the new folder.
+template <typename Record>
+ButtonSyncResult RenameFolderButtons(ProfileSet& set, const RecordList<Record>& list,
+                                     std::u16string_view from, std::u16string_view to) {
+    ButtonSyncResult result;
+    for (int index : ItemsOfFolder(list, from))
+        result |= RenameLinkedButtons(set, list, index, to, {});
+    return result;
+}
+
+// Removes the records at `removed` (library indexes, ascending) from the
+// list. Slots that played them (by index and by name) are unlinked and, with
+// `resetButtons`, fall back to their default function; a slot whose index
+// named one of them under another name is only unlinked. The indexes of later
+// records move down, so every slot keeps naming the record it was given.
+template <typename Record>
+ButtonSyncResult RemoveRecords(ProfileSet& set, RecordList<Record>& list,
+                               const std::vector<int>& removed, bool resetButtons) {
     using Kind = LibraryKind<Record>;
     ButtonSyncResult result;
     if (removed.empty())
         return result;
-    const ProfileData* active = set.profiles.empty() ? nullptr : &set.activeProfile();
     for (auto& profile : set.profiles) {
         for (std::size_t s = 0; s < kButtonSlots; ++s) {
             ButtonFunction& slot = profile->buttons[s];
@@ -164,7 +234,10 @@ ButtonSyncResult ForgetRemovedRecords(ProfileSet& set, const std::vector<int>& r
                 continue;
             const auto below = std::lower_bound(removed.begin(), removed.end(), index);
             if (below != removed.end() && *below == index) {
-                if (resetButtons && slot.code == Kind::kFunctionCode)
+                const bool played = slot.code == Kind::kFunctionCode &&
+                                    static_cast<std::size_t>(index) < list.size() &&
+                                    SlotNamesItem(slot, *list[static_cast<std::size_t>(index)]);
+                if (resetButtons && played)
                     slot.code = kDefaultFunctionTable[s];
                 index = -1;
             } else if (below == removed.begin()) {
@@ -172,32 +245,34 @@ ButtonSyncResult ForgetRemovedRecords(ProfileSet& set, const std::vector<int>& r
             } else {
                 index -= static_cast<std::int32_t>(below - removed.begin());
             }
-            result.anyTouched = true;
-            result.activeTouched = result.activeTouched || profile.get() == active;
+            result.Add(set, *profile);
         }
+    }
+    // From the highest index down, so the others stay valid.
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        if (*it >= 0 && static_cast<std::size_t>(*it) < list.size())
+            list.erase(list.begin() + *it);
     }
     return result;
 }
 
-// After item `index` was saved (`removed` false) or removed from the list
-// (`removed` true): the buttons that play it get its new copy, or fall back
-// to their defaults, and every profile's indexes keep naming their records.
+// After item `index` was saved (`remove` false), or to remove it (`remove`
+// true): the buttons that play it get its new copy, or fall back to their
+// defaults, and every profile's indexes keep naming their records.
 template <typename Record>
-ButtonSyncResult SyncButtonItems(ProfileSet& set, const RecordList<Record>& list, int index,
-                                 bool removed) {
-    if (removed)
-        return ForgetRemovedRecords<Record>(set, {index}, true);
+ButtonSyncResult SyncButtonItems(ProfileSet& set, RecordList<Record>& list, int index,
+                                 bool remove) {
+    if (remove)
+        return RemoveRecords(set, list, {index}, true);
     return SyncButtons(set, list, index);
 }
 
 // The two libraries' names for it.
-inline ButtonSyncResult SyncButtonMacros(ProfileSet& set, const MacroList& list, int index,
-                                         bool removed) {
-    return SyncButtonItems<MacroItem>(set, list, index, removed);
+inline ButtonSyncResult SyncButtonMacros(ProfileSet& set, MacroList& list, int index, bool remove) {
+    return SyncButtonItems<MacroItem>(set, list, index, remove);
 }
-inline ButtonSyncResult SyncButtonGuns(ProfileSet& set, const GunList& list, int index,
-                                       bool removed) {
-    return SyncButtonItems<GunItem>(set, list, index, removed);
+inline ButtonSyncResult SyncButtonGuns(ProfileSet& set, GunList& list, int index, bool remove) {
+    return SyncButtonItems<GunItem>(set, list, index, remove);
 }
 
 }  // namespace quillon::pages

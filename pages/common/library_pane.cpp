@@ -314,11 +314,12 @@ void CLibraryPane<Record>::DeleteFolder() {
     }
     m_pOwner->FinishEditing();
     const std::u16string folder = *selected;
-    const std::vector<int> removed = RemoveFolderRecords(*m_pList, folder);
+    // The buttons keep playing their copies; their indexes follow the list.
+    const ButtonSyncResult buttons =
+        RemoveRecords(m_pData->profiles, *m_pList, FolderRecordIndexes(*m_pList, folder), false);
     m_iCurItem = -1;
     SaveLibrary();
-    // The buttons keep playing their copies; their indexes follow the list.
-    AfterButtonsChanged(ForgetRemovedRecords<Record>(m_pData->profiles, removed, false));
+    AfterButtonsChanged(buttons);
 
     const int at = m_iCurDir;
     m_aDirNames.erase(m_aDirNames.begin() + at);
@@ -347,9 +348,13 @@ void CLibraryPane<Record>::RenameFolder() {
         AskLibraryName(*m_pHost, *m_pList, NameDialogMode::kRenameFolder, {}, folder, folder);
     if (!name)
         return;
+    // The buttons that play its items move with them, so they still name them.
+    const ButtonSyncResult buttons =
+        RenameFolderButtons(m_pData->profiles, *m_pList, folder, *name);
     RenameFolderRecords(*m_pList, folder, *name);
     m_aDirNames[static_cast<std::size_t>(m_iCurDir)] = *name;
     SaveLibrary();
+    AfterButtonsChanged(buttons);
     if (m_pCombo != nullptr) {
         if (skin::CControlUI* item = m_pCombo->GetItemAt(m_iCurDir))
             item->SetText(Utf16ToUtf8(*name));
@@ -392,7 +397,7 @@ void CLibraryPane<Record>::DeleteItem() {
     const int index = m_aItemIndexes[static_cast<std::size_t>(position)];
     if (index < 0 || static_cast<std::size_t>(index) >= m_pList->size())
         return;
-    m_pList->erase(m_pList->begin() + index);
+    const ButtonSyncResult buttons = SyncButtonItems(m_pData->profiles, *m_pList, index, true);
     m_iCurItem = -1;
     SaveLibrary();
     m_pItemList->RemoveAt(position);
@@ -401,7 +406,7 @@ void CLibraryPane<Record>::DeleteItem() {
         if (later > index)
             --later;
     }
-    AfterButtonsChanged(SyncButtonItems(m_pData->profiles, *m_pList, index, true));
+    AfterButtonsChanged(buttons);
     if (m_aItemIndexes.empty()) {
         ShowCurrentName();
         m_pOwner->LoadItem(-1);
@@ -421,6 +426,8 @@ void CLibraryPane<Record>::RenameItem(std::optional<std::u16string> typed) {
         *m_pHost, *m_pList, NameDialogMode::kRenameItem, folder, given, typed.value_or(given));
     if (!name)
         return;
+    // The buttons that play it take the new name first, so they still name it.
+    RenameLinkedButtons(m_pData->profiles, *m_pList, m_iCurItem, {}, *name);
     SetName(record->itemName, *name);
     const auto at = std::find(m_aItemIndexes.begin(), m_aItemIndexes.end(), m_iCurItem);
     if (m_pItemList != nullptr && at != m_aItemIndexes.end()) {

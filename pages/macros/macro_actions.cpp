@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "data/key_table.h"
 #include "pages/common/input_hook.h"
@@ -21,6 +22,21 @@ bool InsertAction(ActionArray& actions, int& count, int& insertPos, const MacroA
     if (insertPos != -1)
         insertPos = at + 1;
     return true;
+}
+
+std::string MacroRoomText(const MacroFit& fit, const TextLookup& text) {
+    // Rounded up: a macro one byte over the room never reads 100%.
+    const std::size_t percent = (fit.bytes * 100 + kMacroStepRoom - 1) / kMacroStepRoom;
+    std::string line =
+        text ? text(fit.whole ? "macro_room_text" : "macro_room_over_text") : std::string();
+    const std::pair<std::string_view, std::string> values[] = {
+        {"{percent}", std::to_string(percent)}, {"{sent}", std::to_string(fit.sent)}};
+    for (const auto& [placeholder, value] : values) {
+        for (std::size_t at = line.find(placeholder); at != std::string::npos;
+             at = line.find(placeholder, at + value.size()))
+            line.replace(at, placeholder.size(), value);
+    }
+    return line;
 }
 
 bool SwapActions(ActionArray& actions, int count, int a, int b) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "data/data_files.h"
 #include "data/library_records.h"
+#include "device/button_upload.h"
 #include "pages/common/typed_numbers.h"
 #include "platform/system/clock.h"
 
@@ -64,6 +66,12 @@ struct HookAction {
 };
 std::optional<HookAction> TranslateHookEvent(std::uintptr_t wParam, std::intptr_t lParam,
                                              const sys::KeyboardLayout& layout);
+
+// The line under the editor for a macro that fits `fit`: the share of the
+// mouse's macro memory its steps take ("macro_room_text"), and while it does
+// not fit whole how many of its actions play ("macro_room_over_text").
+// Placeholders {percent} and {sent}.
+std::string MacroRoomText(const MacroFit& fit, const TextLookup& text);
 
 // Typed numbers (ParseDecimal, ClampCoordinate, FilterCoordinateText:
 // pages/common/typed_numbers.h).

@@ -61,6 +61,7 @@ void CMacroPage::Init(IPageHost& host, ProgramData& data, const MacroPageService
     m_pInsertY = Find<skin::CEditUI>(pm, "edit_insert_y");
     m_pRecord = Find<skin::CCheckBoxUI>(pm, "btn_record");
     m_pDefaultDelay = Find<skin::CEditUI>(pm, "edit_default_delay");
+    m_pRoom = Find<skin::CLabelUI>(pm, "label_macro_room");
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "macro_delay_option_" + std::to_string(i);
         auto* option = Find<skin::COptionUI>(pm, name);
@@ -220,6 +221,7 @@ void CMacroPage::SaveCurrentMacro() {
     macro->actionCount = static_cast<std::uint16_t>(m_iActionCount);
     macro->loopCount = static_cast<std::uint16_t>(m_iLoopCount);
     m_library.CommitItem(m_library.CurrentIndex());
+    ShowRoom();
 }
 
 void CMacroPage::ClearEditor() {
@@ -235,6 +237,7 @@ void CMacroPage::ClearEditor() {
     ShowDetails(-1);
     if (m_pLoopTime != nullptr)
         m_pLoopTime->SetText("1");
+    ShowRoom();
 }
 
 }  // namespace quillon::pages

@@ -136,6 +136,9 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     void DeleteSelected();
     void ClearAll();
     void ScrollInsertedIntoView();
+    // How much of the mouse's macro memory the current macro takes, and a
+    // warning while it does not fit whole.
+    void ShowRoom();
 
     // Recording (macro_page_recording.cpp).
     bool HookAvailable() const;
@@ -171,6 +174,7 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     skin::CEditUI* m_pInsertY = nullptr;
     skin::CCheckBoxUI* m_pRecord = nullptr;
     skin::CEditUI* m_pDefaultDelay = nullptr;
+    skin::CLabelUI* m_pRoom = nullptr;
     skin::CDialogBuilder m_itemBuilder;
     bool m_bItemLayoutRead = false;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "data/key_table.h"
 #include "pages/macros/macro_page.h"
@@ -15,6 +16,9 @@ namespace quillon::pages {
 namespace {
 
 constexpr int kActionItemHeight = 30;
+// The memory line: grey while the macro fits, amber while it is cut.
+constexpr skin::Color kRoomTextColour = 0xFFB0B3BA;
+constexpr skin::Color kRoomWarningColour = 0xFFE8A23A;
 constexpr std::string_view kMouseImage = "res='skins/mouse.png' dest='2,2,28,28'";
 constexpr std::string_view kKeyImage = "res='skins/keyboard_key_action.png' dest='5,6,35,24'";
 constexpr std::string_view kMoveImage = "res='skins/move.png' dest='2,2,28,28'";
@@ -47,6 +51,7 @@ void SetVisible(skin::CControlUI* control, bool visible) {
 // ---- the list -------------------------------------------------------------------------
 
 void CMacroPage::RebuildList() {
+    ShowRoom();
     if (m_pActionList == nullptr)
         return;
     m_pActionList->RemoveAll();
@@ -76,6 +81,22 @@ void CMacroPage::RebuildList() {
     }
     m_pActionList->SelectItem(m_iActionCount - 1);
     m_pActionList->EndDown();
+}
+
+void CMacroPage::ShowRoom() {
+    if (m_pRoom == nullptr)
+        return;
+    const MacroItem* macro = m_library.Current();
+    if (macro == nullptr) {
+        m_pRoom->SetText("");
+        return;
+    }
+    // A protected macro's actions are not in the working copy: its record's count.
+    const MacroFit fit =
+        IsLocked(*macro) ? FitMacro(std::span(macro->actions, ValidActionCount(*macro)))
+                         : FitMacro(std::span(m_Actions, static_cast<std::size_t>(m_iActionCount)));
+    m_pRoom->SetText(MacroRoomText(fit, m_pData->text));
+    m_pRoom->SetTextColor(fit.whole ? kRoomTextColour : kRoomWarningColour);
 }
 
 void CMacroPage::ScrollInsertedIntoView() {

@@ -110,6 +110,78 @@ TEST(MacroBlock, LoopCountHeaderAndLimits) {
     EXPECT_TRUE(ZeroFrom(bounded, 2 + 40 * 2));
 }
 
+// "a" to "t" (key codes 4 to 23), each pressed and released with `delay`.
+std::vector<MacroAction> Typed(int keys, std::uint16_t delay) {
+    std::vector<MacroAction> actions;
+    for (int i = 0; i < keys; ++i) {
+        const auto key = static_cast<std::uint8_t>(4 + i);
+        actions.push_back(Action(kActionPress, key, delay));
+        actions.push_back(Action(kActionRelease, key, delay));
+    }
+    return actions;
+}
+
+TEST(MacroBlock, ALongMacroIsCutAfterItsLastReleaseThatFits) {
+    const MacroAction move = Action(kActionMove, 0xF6, 10, 3, -2);
+    std::vector<MacroAction> shiftHeld = {
+        Action(kActionPress, 4, 10), Action(kActionRelease, 4, 10), Action(kActionPress, 0xE1, 10)};
+    shiftHeld.insert(shiftHeld.end(), 30, move);
+    shiftHeld.push_back(Action(kActionRelease, 0xE1, 10));
+    std::vector<MacroAction> buttonHeld = {Action(kActionPress, 0xF0, 10)};
+    buttonHeld.insert(buttonHeld.end(), 36, move);
+    buttonHeld.push_back(Action(kActionRelease, 0xF0, 10));
+    std::vector<MacroAction> twice = {Action(kActionPress, 5, 10), Action(kActionPress, 5, 10),
+                                      Action(kActionRelease, 5, 10)};
+    twice.insert(twice.end(), 36, move);
+    struct Case {
+        const char* what;
+        std::vector<MacroAction> actions;
+        std::size_t bytes;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        // 21 steps fit, the 21st presses K: it ends on J's release.
+        {"a to t, 2000 ms each", Typed(20, 2000), 240, 20},
+        {"36 moves", std::vector<MacroAction>(36, move), 144, 31},
+        {"shift held over the moves", shiftHeld, 2 + 2 + 2 + 30 * 4 + 2, 2},
+        {"a button held over the moves", buttonHeld, 2 + 36 * 4 + 2, 0},
+        {"a key pressed twice is up after one release", twice, 6 + 36 * 4, 3 + 30},
+        {"fits whole", Typed(5, 2000), 60, 10},
+        {"fits whole, ending on a press", {Action(kActionPress, 4, 10)}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        const ButtonFunction slot = MacroSlot(c.actions, 3);
+        const MacroFit fit = FitMacro(slot);
+        EXPECT_EQ(fit.bytes, c.bytes) << c.what;
+        EXPECT_EQ(fit.sent, c.sent) << c.what;
+        EXPECT_EQ(fit.whole, c.sent == c.actions.size()) << c.what;
+
+        // The block holds exactly those actions' steps.
+        const Page block = CompileMacroBlock(slot);
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < c.sent; ++i)
+            used += MacroStepSize(c.actions[i]);
+        const Page whole = CompileMacroBlock(MacroSlot(
+            std::vector<MacroAction>(c.actions.begin(),
+                                     c.actions.begin() + static_cast<std::ptrdiff_t>(c.sent)),
+            3));
+        EXPECT_EQ(block, whole) << c.what;
+        EXPECT_TRUE(ZeroFrom(block, c.sent == 0 ? 0 : 2 + used)) << c.what;
+    }
+}
+
+TEST(ButtonUpload, TheMacrosSentShortenedAreNamedByTheirButtons) {
+    ProfileData profile = MakeDefaultProfile(3335);
+    profile.buttons[2] = MacroSlot(Typed(20, 2000));
+    profile.buttons[5] = MacroSlot(Typed(3, 10));
+    profile.buttons[9] = MacroSlot(std::vector<MacroAction>(36, Action(kActionMove, 0xF6, 10)));
+    profile.buttons[12] = MacroSlot(Typed(20, 2000));  // a fourth: no page, nothing sent
+    EXPECT_EQ(ShortenedMacroButtons(profile), (std::vector<std::size_t>{2, 9}));
+    profile.buttons[2].stepCount = 20;
+    profile.buttons[9].stepCount = 31;
+    EXPECT_TRUE(ShortenedMacroButtons(profile).empty());
+}
+
 TEST(RecoilPages, OneOrTwoPagesWithTheLink) {
     // x 0, y 3, 100 ms.
     auto pages = CompileRecoilPages(RecoilSlot(1, 0, 3, 100), 0);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "data/app_rules.h"
+#include "data/library_links.h"
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "data/profile_ranges.h"
@@ -52,6 +54,25 @@ sys::InstanceReply AskProgram(std::string_view verb, std::string_view argument) 
         return reply;
     sys::InstanceReply other = sys::SendInstanceRequest(fallback, verb, argument, kAnswerTimeoutMs);
     return other.status == sys::InstanceReply::Status::kAnswered ? other : reply;
+}
+
+// A library file's records, read as they are (nothing is set aside or
+// written); empty when there is none or it cannot be read, as the program
+// then starts with an empty library.
+template <typename Record>
+std::vector<std::unique_ptr<Record>> ReadLibrary(const std::filesystem::path& file) {
+    std::vector<std::unique_ptr<Record>> list;
+    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
+    if (!bytes)
+        return list;
+    const std::size_t count = bytes->size() / sizeof(Record);
+    list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto record = std::make_unique<Record>();
+        std::memcpy(record.get(), bytes->data() + i * sizeof(Record), sizeof(Record));
+        list.push_back(std::move(record));
+    }
+    return list;
 }
 
 // The running program's answer; false when none runs.
@@ -186,6 +207,10 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
     SetName(record->name, UniqueName(base, [&set](std::u16string_view candidate) {
                 return ProfileNameExists(set, candidate);
             }));
+    // As the window does: its buttons find their items in this library by
+    // name, or play their own copies.
+    RelinkLibraryItems(*record, ReadLibrary<MacroItem>(DataFolder(root) / kMacroFileName),
+                       ReadLibrary<GunItem>(DataFolder(root) / kGunFileName));
     set.profiles.push_back(std::make_unique<ProfileData>(*record));
     if (!SaveProfiles(set, root))
         throw CtlError("cannot write " + (DataFolder(root) / kProfileFileName).string());

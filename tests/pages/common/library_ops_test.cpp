@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "data/function_codes.h"
 
 namespace quillon::pages {
@@ -95,9 +98,12 @@ class ButtonSyncTest : public ::testing::Test {
         set.profiles[0]->buttons[7].macroIndex = 1;
         set.currentProfile = 2;
     }
-    static void Play(ProfileData& profile, int slot, int macro) {
+    // As the button page assigns it: the index and the macro's names.
+    void Play(ProfileData& profile, int slot, int macro) {
         profile.buttons[slot].code = kFunctionSelectMacro;
         profile.buttons[slot].macroIndex = macro;
+        std::memcpy(profile.buttons[slot].dirName, list[macro]->dirName, sizeof(NameField));
+        std::memcpy(profile.buttons[slot].itemName, list[macro]->itemName, sizeof(NameField));
     }
     ButtonFunction& Slot(int profile, int slot) { return set.profiles[profile]->buttons[slot]; }
 
@@ -109,8 +115,7 @@ TEST_F(ButtonSyncTest, ASavedMacroRefreshesTheButtonsThatPlayIt) {
     list[1]->actionCount = 2;
     list[1]->actions[1].keyCode = 4;
     list[1]->loopCount = 7;
-    SetName(list[1]->itemName, u"renamed");
-    SetName(Slot(0, 2).dirName, u"Old folder");
+    SetName(Slot(0, 2).dirName, u"a");  // names match without regard to case
     const ButtonSyncResult result = SyncButtonMacros(set, list, 1, false);
     EXPECT_TRUE(result.activeTouched);
     EXPECT_TRUE(result.anyTouched);
@@ -118,10 +123,10 @@ TEST_F(ButtonSyncTest, ASavedMacroRefreshesTheButtonsThatPlayIt) {
         EXPECT_EQ(Slot(p, 2).stepCount, 2);
         EXPECT_EQ(Slot(p, 2).itemParam, 7);
         EXPECT_EQ(Slot(p, 2).actions[1].keyCode, 4);
-        EXPECT_EQ(NameToUtf8(Slot(p, 2).itemName), "renamed");
+        EXPECT_EQ(Slot(p, 2).macroIndex, 1);
     }
     // The folder name stays as assigned; a slot with another function is left.
-    EXPECT_EQ(NameToUtf8(Slot(0, 2).dirName), "Old folder");
+    EXPECT_EQ(NameToUtf8(Slot(0, 2).dirName), "a");
     EXPECT_EQ(Slot(0, 7).code, kFunctionShortcut);
     EXPECT_EQ(Slot(0, 7).stepCount, 0);
 
@@ -132,9 +137,74 @@ TEST_F(ButtonSyncTest, ASavedMacroRefreshesTheButtonsThatPlayIt) {
     EXPECT_FALSE(SyncButtons(set, list, 2).anyTouched);
 }
 
+// A slot whose index names a record under other names plays another item
+// (its profile came from elsewhere): the library's saves and removals leave
+// its function and its copy alone and only unlink it.
+TEST_F(ButtonSyncTest, ASlotNamingAnotherItemKeepsItsCopyThroughSavesAndRemovals) {
+    struct Case {
+        const char* what;
+        std::function<ButtonSyncResult(ProfileSet&, RecordList<MacroItem>&)> change;
+    };
+    const Case cases[] = {
+        {"save", [](ProfileSet& s, RecordList<MacroItem>& l) { return SyncButtons(s, l, 1); }},
+        {"delete the item",
+         [](ProfileSet& s, RecordList<MacroItem>& l) { return SyncButtonMacros(s, l, 1, true); }},
+        {"delete its folder",
+         [](ProfileSet& s, RecordList<MacroItem>& l) {
+             return RemoveRecords(s, l, FolderRecordIndexes(l, u"A"), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        list = Library<MacroItem>({u"A/", u"A/one", u"A/two", u"A/three"});
+        set.profiles.clear();
+        SetUp();
+        list[1]->actionCount = 5;
+        ButtonFunction& foreign = Slot(1, 9);
+        foreign.code = kFunctionSelectMacro;
+        foreign.macroIndex = 1;
+        SetName(foreign.dirName, u"F");
+        SetName(foreign.itemName, u"L");
+        foreign.stepCount = 3;
+        foreign.actions[0].keyCode = 0x1D;
+        const ButtonFunction before = foreign;
+        c.change(set, list);
+        EXPECT_EQ(foreign.macroIndex, -1) << c.what;
+        ButtonFunction rest = foreign;
+        rest.macroIndex = before.macroIndex;
+        EXPECT_TRUE(rest == before) << c.what << ": the slot's own copy changed";
+    }
+}
+
+TEST_F(ButtonSyncTest, RenamesCarryTheButtonsThatPlayTheItemAlong) {
+    ButtonFunction& foreign = Slot(0, 9);  // index 1, another item's names
+    foreign.code = kFunctionSelectMacro;
+    foreign.macroIndex = 1;
+    SetName(foreign.dirName, u"F");
+    SetName(foreign.itemName, u"L");
+
+    EXPECT_TRUE(RenameLinkedButtons(set, list, 1, {}, u"uno").activeTouched);
+    SetName(list[1]->itemName, u"uno");
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(NameToUtf8(Slot(p, 2).itemName), "uno") << p;
+    EXPECT_EQ(NameToUtf8(foreign.itemName), "L");
+
+    // A folder's new name reaches the buttons of all its items.
+    const ButtonSyncResult moved = RenameFolderButtons(set, list, u"a", u"B");
+    RenameFolderRecords(list, u"A", u"B");
+    EXPECT_TRUE(moved.anyTouched);
+    EXPECT_EQ(NameToUtf8(Slot(2, 2).dirName), "B");
+    EXPECT_EQ(NameToUtf8(Slot(1, 5).dirName), "B");
+    EXPECT_EQ(NameToUtf8(foreign.dirName), "F");
+    // Both still follow their items' saves.
+    list[3]->loopCount = 9;
+    SyncButtons(set, list, 3);
+    EXPECT_EQ(Slot(1, 5).itemParam, 9);
+    EXPECT_EQ(Slot(1, 5).macroIndex, 3);
+}
+
 TEST_F(ButtonSyncTest, ADeletedMacroResetsItsButtonsAndLaterIndexesFollowTheirMacros) {
-    list.erase(list.begin() + 1);
     const ButtonSyncResult result = SyncButtonMacros(set, list, 1, true);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"A/", "A/two", "A/three"}));
     EXPECT_TRUE(result.activeTouched);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(Slot(p, 2).code, kDefaultFunctionTable[2]) << p;
@@ -147,15 +217,18 @@ TEST_F(ButtonSyncTest, ADeletedMacroResetsItsButtonsAndLaterIndexesFollowTheirMa
     // The shortcut keeps its function and forgets the macro.
     EXPECT_EQ(Slot(0, 7).code, kFunctionShortcut);
     EXPECT_EQ(Slot(0, 7).macroIndex, -1);
-    // Records before the removed one are not touched.
-    EXPECT_FALSE(ForgetRemovedRecords<MacroItem>(set, {9}, true).anyTouched);
+    // Records after every linked one: no slot changes.
+    list.push_back(std::make_unique<MacroItem>(MakeMacro(u"A", u"four")));
+    EXPECT_FALSE(RemoveRecords(set, list, {3}, true).anyTouched);
+    EXPECT_EQ(list.size(), 3u);
 }
 
 TEST_F(ButtonSyncTest, ADeletedFolderLeavesItsButtonsPlayingTheirCopies) {
     Play(*set.profiles[2], 9, 0);
     const std::vector<int> removed = {0, 1, 2};  // e.g. a folder's header and two macros
-    const ButtonSyncResult result = ForgetRemovedRecords<MacroItem>(set, removed, false);
+    const ButtonSyncResult result = RemoveRecords(set, list, removed, false);
     EXPECT_TRUE(result.activeTouched);
+    EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(Slot(2, 2).code, kFunctionSelectMacro);
     EXPECT_EQ(Slot(2, 2).macroIndex, -1);
     EXPECT_EQ(Slot(2, 9).macroIndex, -1);
@@ -163,7 +236,8 @@ TEST_F(ButtonSyncTest, ADeletedFolderLeavesItsButtonsPlayingTheirCopies) {
 }
 
 TEST_F(ButtonSyncTest, AButtonWhoseMacroIsGoneFallsBackToItsDefault) {
-    Play(*set.profiles[2], 4, 8);  // past the end of the list
+    Play(*set.profiles[2], 4, 3);
+    Slot(2, 4).macroIndex = 8;  // past the end of the list
     EXPECT_TRUE(SyncButtons(set, list, 8).activeTouched);
     EXPECT_EQ(Slot(2, 4).code, kDefaultFunctionTable[4]);
     EXPECT_EQ(Slot(2, 4).macroIndex, -1);
@@ -177,6 +251,8 @@ TEST(LibraryOps, RecoilButtonsUseTheirOwnIndexAndCode) {
     slot.gunIndex = 1;
     slot.macroIndex = 1;  // a stale macro index must not matter
     slot.gunColor = 0x00112233;
+    SetName(slot.dirName, u"G");
+    SetName(slot.itemName, u"ak");
     auto guns = Library<GunItem>({u"G/", u"G/ak"});
     guns[1]->bulletCount = 12;
     guns[1]->gunParam = 5;

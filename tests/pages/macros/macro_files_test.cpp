@@ -77,12 +77,6 @@ TEST_F(MacroFilesTest, AnExportedMacroImportsIntoTheFolderUnderTheFilesName) {
 
 TEST_F(MacroFilesTest, AProtectedExportLocksOnlyTheFileAndTheImportHidesTheActions) {
     Seed({MakeMacroFolder(u"A"), Macro(u"A", u"Burst", 2)});
-    ProfileData profile{};
-    for (ButtonFunction& slot : profile.buttons)
-        slot.macroIndex = slot.gunIndex = -1;
-    profile.buttons[3].code = kFunctionSelectMacro;
-    profile.buttons[3].macroIndex = 2;  // where the import lands
-    SeedProfiles({profile});
     Start();
     ASSERT_TRUE(Select("macro_list", 0));
     const auto libraryBefore = ReadWholeFile(DataFolder(data.path()) / kMacroFileName);
@@ -99,7 +93,12 @@ TEST_F(MacroFilesTest, AProtectedExportLocksOnlyTheFileAndTheImportHidesTheActio
     EXPECT_EQ(Page().CurrentMacro(), 2);
     EXPECT_EQ(Page().ActionCount(), 0);
     EXPECT_TRUE(Texts("macro_action_list").empty());
-    // The button that plays it gets all its actions.
+    // A button given it (as the button page does) gets all its actions.
+    ButtonFunction& played = Profiles().activeProfile().buttons[3];
+    played.code = kFunctionSelectMacro;
+    played.macroIndex = 2;
+    std::memcpy(played.dirName, Macros()[2]->dirName, sizeof(NameField));
+    std::memcpy(played.itemName, Macros()[2]->itemName, sizeof(NameField));
     Name("Renamed");
     Menu("btn_menu_macro", "rename_macro");
     const ButtonFunction& slot = Profiles().activeProfile().buttons[3];

@@ -28,10 +28,13 @@ ProfileData Profile(std::u16string_view name) {
     return profile;
 }
 
-void Play(ProfileData& profile, int slot, int macro, std::u16string_view folder) {
+// As the button page assigns a macro: its index and its names.
+void Play(ProfileData& profile, int slot, int macro, std::u16string_view folder,
+          std::u16string_view name) {
     profile.buttons[slot].code = kFunctionSelectMacro;
     profile.buttons[slot].macroIndex = macro;
     SetName(profile.buttons[slot].dirName, folder);
+    SetName(profile.buttons[slot].itemName, name);
 }
 
 std::vector<std::string> StoredNames(const std::vector<MacroItem>& records) {
@@ -112,11 +115,11 @@ TEST_F(MacroPageTest, TheNameDialogRefusesNamesInUseAndAnEmptyAddCancels) {
     EXPECT_EQ(Texts("macro_list"), Strings{"Burst"});
 }
 
-TEST_F(MacroPageTest, RenamingAFolderMovesItsMacrosButNotTheirButtonCopies) {
+TEST_F(MacroPageTest, RenamingAFolderMovesItsMacrosAndTheirButtonsAlong) {
     Seed({MakeMacroFolder(u"Alpha"), Macro(u"Alpha", u"One"), Macro(u"ALPHA", u"Two"),
           MakeMacroFolder(u"Beta")});
     ProfileData profile = Profile(u"P");
-    Play(profile, 3, 1, u"Alpha");
+    Play(profile, 3, 1, u"Alpha", u"One");
     SeedProfiles({profile});
     Start();
     Name("Gamma");
@@ -125,15 +128,21 @@ TEST_F(MacroPageTest, RenamingAFolderMovesItsMacrosButNotTheirButtonCopies) {
     EXPECT_EQ(dialogTexts, Strings{"Alpha"});
     EXPECT_EQ(Texts("macro_combo"), (Strings{"Gamma", "Beta"}));
     EXPECT_EQ(StoredNames(StoredMacros()), (Strings{"Gamma/", "Gamma/One", "Gamma/Two", "Beta/"}));
-    EXPECT_EQ(NameToUtf8(Profiles().activeProfile().buttons[3].dirName), "Alpha");
+    // The button still names its macro, on disk too, and follows its saves.
+    EXPECT_EQ(NameToUtf8(Profiles().activeProfile().buttons[3].dirName), "Gamma");
+    EXPECT_EQ(NameToUtf8(StoredProfiles()[0].buttons[3].dirName), "Gamma");
+    ASSERT_TRUE(Select("macro_list", 0));
+    Type("edit_loop_time", "6");
+    EXPECT_EQ(Profiles().activeProfile().buttons[3].itemParam, 6);
+    EXPECT_EQ(Profiles().activeProfile().buttons[3].macroIndex, 1);
 }
 
 TEST_F(MacroPageTest, RenamingAMacroRenamesItInItsButtons) {
     Seed({MakeMacroFolder(u"Alpha"), Macro(u"Alpha", u"One", 2)});
     ProfileData other = Profile(u"Other");
-    Play(other, 3, 1, u"Alpha");
+    Play(other, 3, 1, u"Alpha", u"One");
     ProfileData active = Profile(u"Active");
-    Play(active, 5, 1, u"Alpha");
+    Play(active, 5, 1, u"Alpha", u"One");
     SeedProfiles({active, other});
     Start();
     ASSERT_TRUE(Select("macro_list", 0));
@@ -168,10 +177,10 @@ TEST_F(MacroPageTest, RenamingAMacroRenamesItInItsButtons) {
 TEST_F(MacroPageTest, DeletingAMacroResetsItsButtonsInEveryProfile) {
     Seed({MakeMacroFolder(u"A"), Macro(u"A", u"m1"), Macro(u"A", u"m2"), Macro(u"A", u"m3")});
     ProfileData active = Profile(u"Active");
-    Play(active, 3, 2, u"A");
-    Play(active, 4, 3, u"A");
+    Play(active, 3, 2, u"A", u"m2");
+    Play(active, 4, 3, u"A", u"m3");
     ProfileData other = Profile(u"Other");
-    Play(other, 17, 2, u"A");
+    Play(other, 17, 2, u"A", u"m2");
     SeedProfiles({active, other});
     Start();
     ASSERT_TRUE(Select("macro_list", 1));
@@ -222,8 +231,8 @@ TEST_F(MacroPageTest, DeletingAFolderKeepsItsButtonsAndTheOthersFollow) {
     Seed({MakeMacroFolder(u"A"), Macro(u"A", u"a"), MakeMacroFolder(u"B"), Macro(u"b", u"x"),
           Macro(u"B", u"y"), MakeMacroFolder(u"C"), Macro(u"C", u"c")});
     ProfileData active = Profile(u"Active");
-    Play(active, 2, 4, u"B");  // B/y
-    Play(active, 6, 6, u"C");  // C/c
+    Play(active, 2, 4, u"B", u"y");
+    Play(active, 6, 6, u"C", u"c");
     SeedProfiles({active});
     Start();
     ASSERT_TRUE(Select("macro_combo", 1));

@@ -57,9 +57,13 @@ TEST_F(GunPageTest, DeletingAPatternResetsItsButtonsAndKeepsLaterOnesOnTheirPatt
     SeedGuns({MakeGunFolder(u"A"), Pattern(u"A", u"One", 3), Pattern(u"A", u"Two", 5)});
     ProfileData profile = PlainProfile();
     profile.buttons[3].code = kFunctionSelectGun;
-    profile.buttons[3].gunIndex = 1;  // One
+    profile.buttons[3].gunIndex = 1;
+    SetName(profile.buttons[3].dirName, u"A");
+    SetName(profile.buttons[3].itemName, u"One");
     profile.buttons[4].code = kFunctionSelectGun;
-    profile.buttons[4].gunIndex = 2;  // Two
+    profile.buttons[4].gunIndex = 2;
+    SetName(profile.buttons[4].dirName, u"A");
+    SetName(profile.buttons[4].itemName, u"Two");
     SeedProfiles({profile});
     Start();
     ASSERT_TRUE(Select("gun_list", 0));
@@ -91,6 +95,8 @@ TEST_F(GunPageTest, SavingAPatternRefreshesTheButtonsThatPlayIt) {
     ProfileData profile = PlainProfile();
     profile.buttons[6].code = kFunctionSelectGun;
     profile.buttons[6].gunIndex = 1;
+    SetName(profile.buttons[6].dirName, u"A");
+    SetName(profile.buttons[6].itemName, u"One");
     profile.buttons[6].gunColor = 0x00123456;
     SeedProfiles({profile});
     Start();

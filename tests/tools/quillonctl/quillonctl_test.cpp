@@ -481,6 +481,64 @@ TEST_F(CtlProgramTest, ImportNamesAsTheWindowDoesAndExportWritesOneRecord) {
     EXPECT_EQ(Ctl({"export", "Gamma", (dir_ / "g.pbin").string()}).exitCode, 2);
 }
 
+TEST_F(CtlProgramTest, AnImportedProfilesButtonsFindTheirItemsHereByName) {
+    WriteProfiles({"Alpha"}, 0);
+    // This folder's libraries: L is macro 2 and pattern ak is 1; the file's
+    // indexes (1, 3 and 2) come from another library.
+    MacroList macros;
+    for (const char* name : {"", "N", "L"}) {
+        macros.push_back(
+            std::make_unique<MacroItem>(*name ? MakeMacro("F", name) : MakeMacroFolder("F")));
+    }
+    GunList guns;
+    guns.push_back(std::make_unique<GunItem>(MakeGunFolder("R")));
+    guns.push_back(std::make_unique<GunItem>(MakePattern("R", "ak")));
+    ASSERT_TRUE(SaveMacros(macros, dir_));
+    ASSERT_TRUE(SaveGuns(guns, dir_));
+    auto record = std::make_unique<ProfileData>(MakeDefaultProfile(3335));
+    SetName(record->name, std::string_view("Imported"));
+    struct Link {
+        int slot;
+        std::uint8_t code;
+        std::int32_t index;
+        const char* folder;
+        const char* name;
+        std::int32_t expected;
+    };
+    const Link links[] = {
+        {3, 22, 1, "F", "L", 2},      // found by name at its place here
+        {4, 22, 3, "F", "Gone", -1},  // not here: plays its own copy
+        {5, 121, 2, "r", "AK", 1},    // a pattern, letter case aside
+    };
+    for (const Link& l : links) {
+        ButtonFunction& slot = record->buttons[l.slot];
+        slot.code = l.code;
+        (l.code == 121 ? slot.gunIndex : slot.macroIndex) = l.index;
+        SetName(slot.dirName, std::string_view(l.folder));
+        SetName(slot.itemName, std::string_view(l.name));
+        slot.stepCount = 2;
+    }
+    WriteFile("in.pbin",
+              std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(ProfileData)));
+    const auto librariesBefore =
+        std::make_pair(ReadText(dir_ / "Data/macro.bin"), ReadText(dir_ / "Data/gun.bin"));
+
+    const RunResult r = Ctl({"import", (dir_ / "in.pbin").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string stored = ReadText(dir_ / "Data/profile.bin");
+    ASSERT_EQ(stored.size(), 2 * sizeof(ProfileData));
+    auto imported = std::make_unique<ProfileData>();
+    std::memcpy(imported.get(), stored.data() + sizeof(ProfileData), sizeof(ProfileData));
+    for (const Link& l : links) {
+        const ButtonFunction& slot = imported->buttons[l.slot];
+        EXPECT_EQ(l.code == 121 ? slot.gunIndex : slot.macroIndex, l.expected) << l.slot;
+        EXPECT_EQ(slot.code, l.code) << l.slot;
+        EXPECT_EQ(slot.stepCount, 2) << l.slot;
+    }
+    EXPECT_EQ(std::make_pair(ReadText(dir_ / "Data/macro.bin"), ReadText(dir_ / "Data/gun.bin")),
+              librariesBefore);
+}
+
 TEST_F(CtlProgramTest, RulesNameStoredProfilesAndOneRulePerApplication) {
     WriteProfiles({"Alpha", "Beta"}, 0);
     RunResult r = Ctl({"rule", "add", "xmessage", "1"});
