@@ -63,8 +63,9 @@ bool AnsweredByProgram(const sys::InstanceReply& reply) {
         case sys::InstanceReply::Status::kAnswered:
             break;
     }
+    // The request was valid (checked here first): the program could not do it.
     if (!reply.ok)
-        throw CtlError(reply.text.empty() ? "the program refused" : reply.text);
+        throw CtlFailure(reply.text.empty() ? "the program refused" : reply.text);
     return true;
 }
 
@@ -166,8 +167,10 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
                 return ProfileNameExists(set, candidate);
             }));
     set.profiles.push_back(std::make_unique<ProfileData>(*record));
-    if (!SaveProfiles(set, root))
-        throw CtlError("cannot write " + (DataFolder(root) / kProfileFileName).string());
+    SaveReport report;
+    if (!SaveProfiles(set, root, &report))
+        throw CtlFailure("cannot write " + report.failedFile.string() + ": " +
+                         report.reason.message() + "; nothing was imported");
     PrintProfileAnswer("imported as",
                        std::to_string(set.profiles.size() - 1) + " " + NameToUtf8(record->name));
 }
