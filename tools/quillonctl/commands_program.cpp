@@ -1,8 +1,10 @@
 // use, rule, import, export: the profiles and the profile per application
 // from the command line. With the program running, `use` and `import` go
 // through its single-instance socket (it selects, applies and saves as the
-// window would), and rule changes tell it to read the rules again; with no
-// program running the work is done here on the stored files.
+// window would; `use` is answered when its apply has ended, with a failure
+// when it did not reach the mouse whole or a file could not be written), and
+// rule changes tell it to read the rules again; with no program running the
+// work is done here on the stored files.
 
 #include <unistd.h>
 
