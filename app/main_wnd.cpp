@@ -172,6 +172,7 @@ void CMainWnd::FindControls() {
     m_pRingBar = m_pm.FindControl("ring_progress");
     m_pOverlay = m_pm.FindControl("disable_window_ver");
     m_pMenuButton = m_pm.FindControl("btn_menu_profile");
+    m_pNotWritten = m_pm.FindControl("apply_state_label");
     const std::pair<const char*, const void*> required[] = {{"profile_combo", m_pProfileCombo},
                                                             {"edit_profile_name", m_pProfileName},
                                                             {"config_tab", m_pConfigTab},
@@ -344,7 +345,7 @@ LRESULT CMainWnd::HandleCustomMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
             ShowDpiIndicator(lParam);
             return 0;
         case kApplyDoneMessage:
-            OnApplyDone();
+            OnApplyDone(static_cast<std::uint64_t>(wParam), lParam);
             return 0;
         case kRootNoticeMessage:
             ShowRootNoticeIfDue();
@@ -470,17 +471,10 @@ void CMainWnd::ShowNoDeviceMessage() {
     m_bNoDeviceShowing = false;
 }
 
-void CMainWnd::RequestApply() {
+std::uint64_t CMainWnd::RequestApply() {
     if (!m_pWorker)
-        return;
-    ApplyRequest request;
-    request.snapshot = TakeSnapshot(m_data.profiles);
-    request.config = m_data.config;
-    request.programFolder = m_paths.dataRoot;
-    if (m_pWorker->RequestApply(std::move(request)) == 0)
-        return;
-    ++m_nPendingApplies;
-    SetBusy(true);
+        return 0;
+    return QueueApply(BeginApply(m_data.profiles));
 }
 
 void CMainWnd::TellShortenedMacros() {
@@ -502,7 +496,38 @@ void CMainWnd::TellShortenedMacros() {
                           {{"{macros}", list}});
 }
 
-void CMainWnd::OnApplyDone() {
+std::uint64_t CMainWnd::QueueApply(ProfileSnapshot snapshot) {
+    ApplyRequest request;
+    request.snapshot = std::move(snapshot);
+    request.config = m_data.config;
+    request.programFolder = m_paths.dataRoot;
+    const std::uint64_t number = m_pWorker->RequestApply(std::move(request));
+    if (number == 0)
+        return 0;
+    ++m_nPendingApplies;
+    m_nLastApply = number;
+    SetBusy(true);
+    return number;
+}
+
+void CMainWnd::WriteAppliedAgain() {
+    if (!m_pWorker)
+        return;
+    // The record of the last apply, not whatever the window shows now.
+    ProfileSnapshot snapshot = TakeSnapshot(m_data.profiles);
+    snapshot.index.currentProfile = m_data.profiles.appliedIndex;
+    QueueApply(std::move(snapshot));
+}
+
+void CMainWnd::OnApplyDone(std::uint64_t number, std::intptr_t flags) {
+    const bool complete = (flags & kApplyDoneComplete) != 0;
+    const bool saved = (flags & kApplyDoneSaved) != 0;
+    std::optional<ApplyOutcome> outcome;
+    if (m_pWorker)
+        outcome = m_pWorker->TakeOutcome(number);
+    // Only the newest apply tells what the mouse holds.
+    if (number == m_nLastApply)
+        SetNotWritten(!complete);
     // The indicator stays while applies are still queued behind this one.
     if (m_nPendingApplies > 0)
         --m_nPendingApplies;
@@ -510,6 +535,37 @@ void CMainWnd::OnApplyDone() {
         SetBusy(false);
         m_autoSwitch.OnHostReady();
     }
+    for (auto it = m_pendingUses.begin(); it != m_pendingUses.end();) {
+        if (it->apply != number) {
+            ++it;
+            continue;
+        }
+        std::string why;
+        if ((flags & kApplyDoneSent) == 0)
+            why = it->label + " was not written: the mouse is not connected";
+        else if (!complete)
+            why = it->label + " was not written to the mouse whole (unplugged or refused)";
+        else if (!saved && outcome)
+            why = outcome->save.failedFile.string() +
+                  " cannot be written: " + outcome->save.reason.message();
+        else if (!saved)
+            why = "the data files cannot be written";
+        if (m_services.commands != nullptr)
+            m_services.commands->Answer(it->command, why.empty(), why.empty() ? it->text : why);
+        it = m_pendingUses.erase(it);
+    }
+    if (outcome)
+        ReportSave(outcome->save);
+}
+
+void CMainWnd::SetNotWritten(bool notWritten) {
+    m_bNotWritten = notWritten;
+    if (m_pNotWritten != nullptr)
+        m_pNotWritten->SetVisible(notWritten);
+}
+
+void CMainWnd::ReportSave(const SaveReport& report) {
+    m_saveNotice.Report(*this, report);
 }
 
 void CMainWnd::SetBusy(bool busy) {
@@ -550,6 +606,9 @@ void CMainWnd::OnPresenceMessage(std::uintptr_t wParam) {
     const DeviceEventResult result = quillon::OnPresenceMessage(m_device, wParam, active);
     if (result.removed)
         ShowWindow(false);
+    // What the mouse holds after an apply cut short is not known.
+    if (result.opened && m_bNotWritten)
+        WriteAppliedAgain();
 }
 
 void CMainWnd::OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam) {
@@ -557,6 +616,8 @@ void CMainWnd::OnDeviceEvent(std::uintptr_t wParam, std::intptr_t lParam) {
     const DeviceEventResult result = quillon::OnDeviceEvent(m_device, wParam, lParam, active);
     if (result.removed)
         ShowWindow(false);
+    if (result.opened && m_bNotWritten)
+        WriteAppliedAgain();
     if (result.stage) {
         m_performancePage.SelectStageButton(*result.stage);
         PostMessage(kDpiIndicatorMessage, 0, result.indicatorValue);
@@ -651,9 +712,9 @@ void CMainWnd::SelectLastProfileItem() {
 }
 
 bool CMainWnd::SaveProfileList() {
-    const bool saved = SaveProfiles(m_data.profiles, m_paths.dataRoot);
-    if (!saved)
-        sys::DebugTrace("profile.bin cannot be written in %s\n", m_paths.dataRoot.c_str());
+    SaveReport report;
+    const bool saved = SaveProfiles(m_data.profiles, m_paths.dataRoot, &report);
+    ReportSave(report);
     return saved;
 }
 
@@ -698,9 +759,11 @@ void CMainWnd::DeleteProfile(int index) {
             return;
     }
     m_autoSwitch.OnProfileDeleted(*set.profiles[index]);
-    set.profiles.erase(set.profiles.begin() + index);
-    // The profile now at that place (or the new last one) is the one in force;
-    // it is loaded again even when its index is the same.
+    // Data.bin keeps naming the record of the last apply, wherever it moved.
+    if (RemoveProfileAt(set, static_cast<std::size_t>(index)))
+        SetNotWritten(true);  // the mouse holds a profile that is no more
+    // The profile now at that place (or the new last one) is shown; it is
+    // loaded again even when its index is the same.
     const int next = std::min(index, count - 2);
     set.currentProfile = static_cast<std::uint32_t>(next);
     m_bForceReload = true;
@@ -711,7 +774,6 @@ void CMainWnd::DeleteProfile(int index) {
     if (m_bForceReload)
         SelectProfile(next);
     SaveProfileList();
-    SaveCurrentProfileIndex(set, m_paths.dataRoot);
 }
 
 void CMainWnd::RenameProfile() {
@@ -782,11 +844,12 @@ void CMainWnd::ImportProfile() {
             pages::ShowMessageBox(GetHWND(), "warning_title_text", "import_profile_failed_text");
         return;
     }
-    AppendImportedProfile(*record);
+    SaveReport report;
+    AppendImportedProfile(*record, report);
     SelectLastProfileItem();
 }
 
-int CMainWnd::AppendImportedProfile(ProfileData record) {
+int CMainWnd::AppendImportedProfile(ProfileData record, SaveReport& report) {
     FitProfileToRanges(record, PageRanges(m_data.config));
     std::u16string base(NameView(record.name));
     if (base.empty())
@@ -800,7 +863,8 @@ int CMainWnd::AppendImportedProfile(ProfileData record) {
     m_data.profiles.profiles.push_back(std::move(profile));
     // Written at once: an import that only lived in memory would be lost by
     // a crash before the next apply.
-    SaveProfileList();
+    SaveProfiles(m_data.profiles, m_paths.dataRoot, &report);
+    ReportSave(report);
     return static_cast<int>(m_data.profiles.profiles.size()) - 1;
 }
 
@@ -854,38 +918,53 @@ void CMainWnd::OpenSettings() {
     }
 }
 
+std::string CMainWnd::ProfileLabel(int index) const {
+    return "profile " + std::to_string(index) + " (" +
+           NameToUtf8(m_data.profiles.profiles[static_cast<std::size_t>(index)]->name) + ")";
+}
+
 void CMainWnd::RunInstanceCommands() {
     if (m_services.commands == nullptr)
         return;
     for (const sys::InstanceCommand& command : m_services.commands->TakeCommands()) {
-        const auto [ok, text] = RunInstanceCommand(command);
-        m_services.commands->Answer(command.id, ok, text);
+        if (const auto answer = RunInstanceCommand(command))
+            m_services.commands->Answer(command.id, answer->first, answer->second);
     }
 }
 
-std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCommand& command) {
+std::optional<std::pair<bool, std::string>> CMainWnd::RunInstanceCommand(
+    const sys::InstanceCommand& command) {
     if (command.verb == "rules") {
         m_autoSwitch.ReloadRules();
-        return {true, {}};
+        return std::make_pair(true, std::string());
     }
     // A dialog decides about the profile in force (reset, delete): nothing
     // changes it under the dialog.
     if (m_bDialogOpen)
-        return {false, "the program shows a dialog; close it and try again"};
+        return std::make_pair(false,
+                              std::string("the program shows a dialog; close it and try again"));
     ProfileSet& set = m_data.profiles;
     if (command.verb == "import") {
         ProfileFileError error = ProfileFileError::kNone;
         std::optional<ProfileData> record = ReadProfileFile(command.argument, &error);
         if (error == ProfileFileError::kTooLarge)
-            return {false, command.argument + " is larger than a profile file can be (at most " +
-                               std::to_string(kMaxProfileFileBytes) + " bytes)"};
+            return std::make_pair(false, command.argument +
+                                             " is larger than a profile file can be (at most " +
+                                             std::to_string(kMaxProfileFileBytes) + " bytes)");
         if (!record)
-            return {false, "cannot read a profile from " + command.argument};
-        const int index = AppendImportedProfile(*record);
-        return {true, std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name)};
+            return std::make_pair(false, "cannot read a profile from " + command.argument);
+        SaveReport report;
+        const int index = AppendImportedProfile(*record, report);
+        // Kept in the window, so a save after freeing space stores it.
+        if (report.Failed())
+            return std::make_pair(false, ProfileLabel(index) + " was added but " +
+                                             report.failedFile.string() +
+                                             " cannot be written: " + report.reason.message());
+        return std::make_pair(true,
+                              std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name));
     }
     if (command.verb != "use")
-        return {false, "unknown request"};
+        return std::make_pair(false, std::string("unknown request"));
     const std::string& which = command.argument;
     int index = -1;
     if (which.size() <= 9 && which.find_first_not_of("0123456789") == std::string::npos &&
@@ -897,15 +976,20 @@ std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCom
             index = static_cast<int>(i);
     }
     if (index < 0)
-        return {false, "no profile '" + which + "'"};
+        return std::make_pair(false, "no profile '" + which + "'");
     // As if the user had chosen it: their choice from now on, and applied.
     if (m_pProfileCombo != nullptr)
         m_pProfileCombo->SelectItem(index, false);
     if (static_cast<int>(set.currentProfile) != index)
         SelectProfile(index);
     m_autoSwitch.OnUserSelected();
-    RequestApply();
-    return {true, std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name)};
+    const std::string text = std::to_string(index) + " " + NameToUtf8(set.profiles[index]->name);
+    const std::uint64_t apply = RequestApply();
+    if (apply == 0)
+        return std::make_pair(false, ProfileLabel(index) + " cannot be applied now");
+    // Answered when the apply has ended: whether it reached the mouse whole.
+    m_pendingUses.push_back(PendingUse{command.id, apply, text, ProfileLabel(index)});
+    return std::nullopt;
 }
 
 }  // namespace quillon::app

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/auto_switch.h"
 #include "app/dpi_msg.h"
@@ -31,6 +32,7 @@
 #include "pages/common/input_hook.h"
 #include "pages/common/page_host.h"
 #include "pages/common/program_data.h"
+#include "pages/common/save_notice.h"
 #include "pages/lighting/light_page.h"
 #include "pages/macros/macro_page.h"
 #include "pages/performance/performance_page.h"
@@ -140,12 +142,18 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     sys::WindowHandle OwnerWindow() const override { return GetHWND(); }
     void ShowOverlay(bool show) override;
     void PostLibraryChanged() override;
+    void ReportSave(const SaveReport& report) override;
 
     // Shows the window (or restores it, and brings it to the front) when the
     // mouse is ready; else the no-device box.
     void ShowMainWindow();
-    // Queues an apply of the active profile and shows the busy indicator.
-    void RequestApply();
+    // Queues an apply of the active profile and shows the busy indicator;
+    // the request's number, 0 when none was queued.
+    std::uint64_t RequestApply();
+    // The last apply did not put its whole profile in the mouse (cut short,
+    // a transfer failed, no mouse): "apply_state_label" says so until one
+    // does, and the mouse gets the profile again when it arrives.
+    bool NotWritten() const { return m_bNotWritten; }
     // Says which macros of the active profile are too long for the mouse
     // and go to it shortened (at the Apply button).
     void TellShortenedMacros();
@@ -204,16 +212,25 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool Occupied() const override;
     void SelectAndApply(int index) override;
 
-    // One request of the command line; its answer.
-    std::pair<bool, std::string> RunInstanceCommand(const sys::InstanceCommand& command);
+    // One request of the command line; its answer, or none when it comes
+    // with the end of an apply.
+    std::optional<std::pair<bool, std::string>> RunInstanceCommand(
+        const sys::InstanceCommand& command);
     // Adds a profile read from a file, named as the import names it; its index.
-    int AppendImportedProfile(ProfileData record);
+    int AppendImportedProfile(ProfileData record, SaveReport& report);
+    // "profile INDEX (NAME)", as the command line's answers name a profile.
+    std::string ProfileLabel(int index) const;
     void FindControls();
     void LoadProfilesAtStartup();
     void StartDevice();
     void SwitchTab(std::string_view option);
     void SetBusy(bool busy);
-    void OnApplyDone();
+    void OnApplyDone(std::uint64_t number, std::intptr_t flags);
+    void SetNotWritten(bool notWritten);
+    // The applied record to the mouse again (it arrived after an apply that
+    // did not reach it whole).
+    void WriteAppliedAgain();
+    std::uint64_t QueueApply(ProfileSnapshot snapshot);
     void AppendProfileItem(const ProfileData& profile);
     void SelectLastProfileItem();
     bool SaveProfileList();
@@ -241,6 +258,17 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool m_bDialogOpen = false;
     int m_nPendingApplies = 0;
     int m_nOverlayDepth = 0;  // dialogs open over the window
+    bool m_bNotWritten = false;
+    std::uint64_t m_nLastApply = 0;  // number of the newest apply asked for
+    pages::CSaveNotice m_saveNotice;
+    // "use" requests of the command line, answered when their apply ends.
+    struct PendingUse {
+        std::uint64_t command = 0;
+        std::uint64_t apply = 0;
+        std::string text;   // "INDEX NAME"
+        std::string label;  // "profile INDEX (NAME)"
+    };
+    std::vector<PendingUse> m_pendingUses;
     CAutoSwitch m_autoSwitch;
 
     // Controls of main.xml, found once at start-up.
@@ -252,6 +280,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     skin::CControlUI* m_pRingBar = nullptr;
     skin::CControlUI* m_pOverlay = nullptr;
     skin::CControlUI* m_pMenuButton = nullptr;
+    skin::CControlUI* m_pNotWritten = nullptr;
 };
 
 }  // namespace quillon::app

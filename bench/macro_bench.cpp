@@ -96,6 +96,7 @@ class BenchWnd : public WindowImplBase, public pages::IPageHost {
     sys::WindowHandle OwnerWindow() const override { return GetHWND(); }
     void ShowOverlay(bool) override {}
     void PostLibraryChanged() override {}
+    void ReportSave(const SaveReport&) override {}
 
     pages::CMacroPage page;
 };

@@ -33,6 +33,7 @@ struct ListEntry {
     std::mutex mutex;  // taken before the lock of either file
     std::uint64_t indexGeneration = 0;
     std::uint64_t profilesGeneration = 0;
+    std::optional<IndexRecord> indexWritten;  // what this process last put in Data.bin
 };
 
 // The entry of `path`, shared by every thread of the process.
@@ -197,8 +198,9 @@ std::vector<std::byte> ListBytes(const std::vector<std::unique_ptr<Record>>& lis
 }
 
 template <typename Record>
-bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path) {
-    return WriteFileAtomically(path, ListBytes(list));
+bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path,
+              SaveReport* report = nullptr) {
+    return WriteFileAtomically(path, ListBytes(list), report);
 }
 
 std::filesystem::path DataFile(const std::filesystem::path& programFolder, const char* name) {
@@ -510,10 +512,31 @@ void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
     sys::DebugTrace("%s cannot be read nor set aside: %s\n", file.c_str(), std::strerror(errno));
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    FileEntry& entry = EntryOf<FileEntry>(path);
-    std::lock_guard lock(entry.mutex);
-    return WriteLocked(path, bytes);
+void SaveReport::Note(const std::filesystem::path& file, bool ok, int error) {
+    if (ok) {
+        written.push_back(file);
+    } else if (!Failed()) {
+        failedFile = file;
+        reason = std::error_code(error, std::generic_category());
+    }
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                         SaveReport* report) {
+    bool ok = false;
+    int error = 0;
+    {
+        FileEntry& entry = EntryOf<FileEntry>(path);
+        std::lock_guard lock(entry.mutex);
+        // The failing call leaves its reason in errno.
+        errno = 0;
+        ok = WriteLocked(path, bytes);
+        error = errno != 0 ? errno : EIO;
+    }
+    if (report != nullptr) {
+        report->Note(path, ok, error);
+    }
+    return ok;
 }
 
 namespace {
@@ -522,12 +545,15 @@ namespace {
 // snapshot saved after the UI saved a later state must not bring back what
 // the UI changed since (deleted profiles, another current profile). The index
 // points into the list, so a later list on disk makes an older index stale
-// too. One save writes Data.bin (unless `index` is none), then profile.bin
-// (unless `profiles` is none), as state `generation` (0: written whatever,
-// recorded nowhere). True when every part was written or kept as stale.
+// too. One save writes Data.bin (unless `index` is none; with
+// `unchangedIndex`, only when this process did not write that very index
+// last), then profile.bin (unless `profiles` is none), as state `generation`
+// (0: written whatever, recorded nowhere). True when every part was written
+// or kept as stale.
 bool SaveProfileList(const std::filesystem::path& programFolder,
                      const std::optional<IndexRecord>& index,
-                     std::optional<std::span<const std::byte>> profiles, std::uint64_t generation) {
+                     std::optional<std::span<const std::byte>> profiles, std::uint64_t generation,
+                     bool unchangedIndex = false, SaveReport* report = nullptr) {
     ListEntry& entry = EntryOf<ListEntry>(DataFolder(programFolder));
     std::lock_guard lock(entry.mutex);
     auto stale = [generation](std::uint64_t written) {
@@ -535,15 +561,21 @@ bool SaveProfileList(const std::filesystem::path& programFolder,
     };
     bool ok = true;
     if (index && !stale(std::max(entry.indexGeneration, entry.profilesGeneration))) {
-        if (WriteFileAtomically(DataFile(programFolder, kIndexFileName),
-                                std::as_bytes(std::span(&*index, 1)))) {
+        // A list saved with the index it already has need not write it again.
+        const bool same = unchangedIndex && entry.indexWritten &&
+                          entry.indexWritten->currentProfile == index->currentProfile &&
+                          entry.indexWritten->reserved == index->reserved;
+        if (same || WriteFileAtomically(DataFile(programFolder, kIndexFileName),
+                                        std::as_bytes(std::span(&*index, 1)), report)) {
             entry.indexGeneration = std::max(entry.indexGeneration, generation);
+            entry.indexWritten = *index;
         } else {
+            entry.indexWritten.reset();
             ok = false;
         }
     }
     if (profiles && !stale(entry.profilesGeneration)) {
-        if (WriteFileAtomically(DataFile(programFolder, kProfileFileName), *profiles)) {
+        if (WriteFileAtomically(DataFile(programFolder, kProfileFileName), *profiles, report)) {
             entry.profilesGeneration = std::max(entry.profilesGeneration, generation);
         } else {
             ok = false;
@@ -575,6 +607,26 @@ ProfileSnapshot TakeSnapshot(const ProfileSet& set) {
     snapshot.index = IndexRecord{set.currentProfile, set.indexReserved};
     snapshot.generation = NextProfileGeneration();
     return snapshot;
+}
+
+ProfileSnapshot BeginApply(ProfileSet& set) {
+    set.appliedIndex = set.currentProfile < set.profiles.size() ? set.currentProfile : 0;
+    return TakeSnapshot(set);
+}
+
+bool RemoveProfileAt(ProfileSet& set, std::size_t index) {
+    if (index >= set.profiles.size() || set.profiles.size() < 2) {
+        return false;
+    }
+    set.profiles.erase(set.profiles.begin() + static_cast<std::ptrdiff_t>(index));
+    const bool appliedRemoved = index == set.appliedIndex;
+    if (index < set.appliedIndex || set.appliedIndex >= set.profiles.size()) {
+        --set.appliedIndex;
+    }
+    if (index < set.currentProfile || set.currentProfile >= set.profiles.size()) {
+        --set.currentProfile;
+    }
+    return appliedRemoved;
 }
 
 bool ProfileNameExists(const ProfileSet& set, std::u16string_view name) {
@@ -647,6 +699,12 @@ bool LoadCurrentProfileIndex(ProfileSet& set, const std::filesystem::path& progr
     if (mode == LoadMode::kCreateMissing) {
         RemoveLeftoverTempFiles(file);
     }
+    {
+        // Read again from here on: whatever this process wrote may be gone.
+        ListEntry& entry = EntryOf<ListEntry>(DataFolder(programFolder));
+        std::lock_guard lock(entry.mutex);
+        entry.indexWritten.reset();
+    }
     IndexRecord record;
     const FileRead read = ReadIndexFile(file, record);
     if (read != FileRead::kRead) {
@@ -697,17 +755,23 @@ void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
     if (set.currentProfile >= set.profiles.size()) {
         set.currentProfile = 0;
     }
+    set.appliedIndex = set.currentProfile;
     set.appliedProfile = set.activeProfile();
 }
 
 bool SaveCurrentProfileIndex(const ProfileSet& set, const std::filesystem::path& programFolder) {
-    return SaveProfileList(programFolder, IndexRecord{set.currentProfile, set.indexReserved},
+    return SaveProfileList(programFolder, IndexRecord{set.appliedIndex, set.indexReserved},
                            std::nullopt, NextProfileGeneration());
 }
 
-bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder) {
+bool SaveProfiles(const ProfileSet& set, const std::filesystem::path& programFolder,
+                  SaveReport* report) {
+    // Saved with the list, the index is never left behind by an apply whose
+    // own save comes later and counts as older (the mouse's buttons, an edit
+    // saving the list meanwhile).
     const std::vector<std::byte> bytes = ListBytes(set.profiles);
-    return SaveProfileList(programFolder, std::nullopt, std::span(bytes), NextProfileGeneration());
+    return SaveProfileList(programFolder, IndexRecord{set.appliedIndex, set.indexReserved},
+                           std::span(bytes), NextProfileGeneration(), true, report);
 }
 
 bool SaveCurrentProfileIndex(const IndexRecord& index, const std::filesystem::path& programFolder) {
@@ -719,9 +783,11 @@ bool SaveProfiles(std::span<const ProfileData> profiles,
     return SaveProfileList(programFolder, std::nullopt, std::as_bytes(profiles), 0);
 }
 
-bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder) {
+bool SaveSnapshot(const ProfileSnapshot& snapshot, const std::filesystem::path& programFolder,
+                  SaveReport* report) {
     return SaveProfileList(programFolder, snapshot.index,
-                           std::as_bytes(std::span(snapshot.profiles)), snapshot.generation);
+                           std::as_bytes(std::span(snapshot.profiles)), snapshot.generation, false,
+                           report);
 }
 
 // ---- libraries ----------------------------------------------------------------
@@ -748,12 +814,13 @@ bool LoadGuns(GunList& list, const std::filesystem::path& programFolder) {
     return LoadLibrary(list, DataFile(programFolder, kGunFileName));
 }
 
-bool SaveMacros(const MacroList& list, const std::filesystem::path& programFolder) {
-    return SaveList(list, DataFile(programFolder, kMacroFileName));
+bool SaveMacros(const MacroList& list, const std::filesystem::path& programFolder,
+                SaveReport* report) {
+    return SaveList(list, DataFile(programFolder, kMacroFileName), report);
 }
 
-bool SaveGuns(const GunList& list, const std::filesystem::path& programFolder) {
-    return SaveList(list, DataFile(programFolder, kGunFileName));
+bool SaveGuns(const GunList& list, const std::filesystem::path& programFolder, SaveReport* report) {
+    return SaveList(list, DataFile(programFolder, kGunFileName), report);
 }
 
 MacroItem* MacroAt(const MacroList& list, int index) {

@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "data/library_records.h"
@@ -57,13 +58,29 @@ struct IndexRecord {
 };
 static_assert(sizeof(IndexRecord) == 8);
 
+// How a save went: the files it wrote whole, and the first one that could not
+// be written with the system's reason. The saves that take one add to it.
+struct SaveReport {
+    std::vector<std::filesystem::path> written;
+    std::filesystem::path failedFile;  // empty: nothing failed
+    std::error_code reason;
+
+    bool Failed() const { return !failedFile.empty(); }
+    void Note(const std::filesystem::path& file, bool ok, int error);
+};
+
 // ---- profiles ---------------------------------------------------------------
 
 struct ProfileSet {
     // Owned records in file order; never empty once loaded. Records keep their
     // address while they stay in the list.
     std::vector<std::unique_ptr<ProfileData>> profiles;
+    // The record the window shows and the pages edit.
     std::uint32_t currentProfile = 0;
+    // The record of the last apply, which Data.bin names: the window's choice
+    // reaches it only with an apply, and it follows its record when the list
+    // changes.
+    std::uint32_t appliedIndex = 0;
     std::uint32_t indexReserved = 0;  // second field of Data.bin, carried
     ProfileData appliedProfile{};     // copy taken at load and at each apply
     ProfileData defaultProfile{};     // template from Default.pbin
@@ -88,6 +105,14 @@ struct ProfileSnapshot {
     std::uint64_t generation = 0;
 };
 ProfileSnapshot TakeSnapshot(const ProfileSet& set);
+// An apply of the active record: it becomes the applied one (so every later
+// save of the list names it in Data.bin), and the snapshot to send and save.
+ProfileSnapshot BeginApply(ProfileSet& set);
+// Removes profiles[index] (the list keeps at least one record); the applied
+// index follows its record. True when the applied record itself was removed:
+// the index then names the record now at its place, which the mouse does not
+// hold.
+bool RemoveProfileAt(ProfileSet& set, std::size_t index);
 
 bool ProfileNameExists(const ProfileSet& set, std::u16string_view name);
 
@@ -125,18 +150,21 @@ bool LoadCurrentProfileIndex(ProfileSet& set,
 bool LoadProfiles(ProfileSet& set, int sensor, const TextLookup& text,
                   const std::filesystem::path& programFolder = sys::ProgramFolder(),
                   LoadMode mode = LoadMode::kCreateMissing);
-// Both of the above, then an out-of-range currentProfile selects profile 0 and
-// appliedProfile takes a copy of the active profile.
+// Both of the above, then an out-of-range currentProfile selects profile 0,
+// appliedIndex is the current one and appliedProfile a copy of it.
 void LoadProfileSet(ProfileSet& set, int sensor, const TextLookup& text,
                     const std::filesystem::path& programFolder = sys::ProgramFolder(),
                     LoadMode mode = LoadMode::kCreateMissing);
 
 // Saves of the live list (UI thread): each is the list's newest state, so no
-// snapshot taken before it overwrites the file afterwards.
+// snapshot taken before it overwrites the file afterwards. Data.bin gets
+// appliedIndex; SaveProfiles writes it with profile.bin (when it changed), so
+// the index always points into the list saved with it.
 bool SaveCurrentProfileIndex(const ProfileSet& set,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveProfiles(const ProfileSet& set,
-                  const std::filesystem::path& programFolder = sys::ProgramFolder());
+                  const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                  SaveReport* report = nullptr);
 // Plain records (any thread), written whatever the files hold.
 bool SaveCurrentProfileIndex(const IndexRecord& index,
                              const std::filesystem::path& programFolder = sys::ProgramFolder());
@@ -147,7 +175,8 @@ bool SaveProfiles(std::span<const ProfileData> profiles,
 // profile.bin holds a later list, since the index points into that list.
 // True when both were written or kept so.
 bool SaveSnapshot(const ProfileSnapshot& snapshot,
-                  const std::filesystem::path& programFolder = sys::ProgramFolder());
+                  const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                  SaveReport* report = nullptr);
 
 // ---- libraries --------------------------------------------------------------
 
@@ -160,9 +189,11 @@ using GunList = std::vector<std::unique_ptr<GunItem>>;
 bool LoadMacros(MacroList& list, const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool LoadGuns(GunList& list, const std::filesystem::path& programFolder = sys::ProgramFolder());
 bool SaveMacros(const MacroList& list,
-                const std::filesystem::path& programFolder = sys::ProgramFolder());
+                const std::filesystem::path& programFolder = sys::ProgramFolder(),
+                SaveReport* report = nullptr);
 bool SaveGuns(const GunList& list,
-              const std::filesystem::path& programFolder = sys::ProgramFolder());
+              const std::filesystem::path& programFolder = sys::ProgramFolder(),
+              SaveReport* report = nullptr);
 
 // The record at a library index; nullptr for a negative index or one at or
 // beyond the end of the list.
@@ -200,7 +231,8 @@ void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode);
 // file, then syncs the folder; missing folders are created and synced into
 // their parents. Writes of one path never overlap. False on any failure: the
 // old file is intact, unless only the folder's sync failed (the new file is in
-// place but may not survive a crash).
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
+// place but may not survive a crash). `report`, when given, notes the outcome.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                         SaveReport* report = nullptr);
 
 }  // namespace quillon

@@ -71,12 +71,17 @@ ApplyOutcome RunApply(const ApplyRequest& request, ProfileData& applied, DeviceC
     ApplyPointerSettings(*active, applied, settings);
     applied = *active;
     if (device.deviceState.load() == kDeviceOpen) {
+        // A mouse unplugged (or failing) part way holds some of the old
+        // profile and some of the new: every transfer must have gone through.
+        const std::uint64_t failedBefore = device.failedTransfers.load();
         SendProfile(device, *active, request.config);
         outcome.sent = true;
+        outcome.complete = device.failedTransfers.load() == failedBefore &&
+                           device.deviceState.load() == kDeviceOpen;
     }
     outcome.saved = request.programFolder.empty()
-                        ? SaveSnapshot(request.snapshot)
-                        : SaveSnapshot(request.snapshot, request.programFolder);
+                        ? SaveSnapshot(request.snapshot, sys::ProgramFolder(), &outcome.save)
+                        : SaveSnapshot(request.snapshot, request.programFolder, &outcome.save);
     return outcome;
 }
 

@@ -34,8 +34,10 @@ struct ApplyRequest {
 };
 
 struct ApplyOutcome {
-    bool sent = false;   // the mouse was open and the settings went out
-    bool saved = false;  // Data.bin and profile.bin were written
+    bool sent = false;      // the mouse was open and the settings went out
+    bool complete = false;  // ... and every transfer of them succeeded
+    bool saved = false;     // Data.bin and profile.bin were written
+    SaveReport save;        // which of them, and why not
 };
 
 // Runs one apply on `request`; `applied` is the profile of the previous apply

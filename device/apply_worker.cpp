@@ -83,6 +83,18 @@ std::uint64_t ApplyWorker::RequestApply(ApplyRequest request) {
     return number;
 }
 
+std::optional<ApplyOutcome> ApplyWorker::TakeOutcome(std::uint64_t number) {
+    std::lock_guard lock(mutex_);
+    for (auto it = outcomes_.begin(); it != outcomes_.end(); ++it) {
+        if (it->first == number) {
+            ApplyOutcome outcome = std::move(it->second);
+            outcomes_.erase(it);
+            return outcome;
+        }
+    }
+    return std::nullopt;
+}
+
 void ApplyWorker::Run(std::promise<sys::ThreadId>* started) {
     UsePreciseWaits();
     sys::MessageQueue& queue = sys::ThisThreadQueue();
@@ -109,9 +121,16 @@ void ApplyWorker::Run(std::promise<sys::ThreadId>* started) {
         {
             std::lock_guard lock(mutex_);
             applied_ = applied;
+            // A window that never takes them keeps only the latest few.
+            constexpr std::size_t kKeptOutcomes = 16;
+            if (outcomes_.size() == kKeptOutcomes) {
+                outcomes_.pop_front();
+            }
+            outcomes_.emplace_back(next.first, outcome);
         }
-        const std::intptr_t flags =
-            (outcome.sent ? kApplyDoneSent : 0) | (outcome.saved ? kApplyDoneSaved : 0);
+        const std::intptr_t flags = (outcome.sent ? kApplyDoneSent : 0) |
+                                    (outcome.saved ? kApplyDoneSaved : 0) |
+                                    (outcome.complete ? kApplyDoneComplete : 0);
         sys::PostMessage(mainWindow_, kApplyDoneMessage, static_cast<std::uintptr_t>(next.first),
                          flags);
     }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "device/apply_sequence.h"
@@ -23,10 +24,12 @@ namespace quillon {
 // wParam, and any other message, is ignored.
 inline constexpr std::uint32_t kApplyRequestMessage = 1648;
 // Posted to the main window after each request: wParam the request's number
-// (from RequestApply), lParam bit 0 = sent to the mouse, bit 1 = files saved.
+// (from RequestApply), lParam bit 0 = sent to the mouse, bit 1 = files saved,
+// bit 2 = every transfer went through (the mouse holds the whole profile).
 inline constexpr std::uint32_t kApplyDoneMessage = sys::kUserMessage + 0x250;
 inline constexpr std::intptr_t kApplyDoneSent = 1;
 inline constexpr std::intptr_t kApplyDoneSaved = 2;
+inline constexpr std::intptr_t kApplyDoneComplete = 4;
 
 // Asks the kernel to wake the calling thread on time from its waits (no timer
 // slack): an apply is a chain of short mandated waits whose lateness adds up.
@@ -56,6 +59,8 @@ class ApplyWorker {
     // UI thread: queues `request` and posts 1648 to the worker. Returns the
     // request's number (1, 2, ...), or 0 when the worker is not running.
     std::uint64_t RequestApply(ApplyRequest request);
+    // UI thread, on kApplyDoneMessage: the outcome of request `number`, once.
+    std::optional<ApplyOutcome> TakeOutcome(std::uint64_t number);
 
   private:
     void Run(std::promise<sys::ThreadId>* started);
@@ -69,6 +74,7 @@ class ApplyWorker {
     sys::ThreadId threadId_ = 0;
     std::deque<std::pair<std::uint64_t, ApplyRequest>> requests_;
     std::uint64_t nextNumber_ = 1;
+    std::deque<std::pair<std::uint64_t, ApplyOutcome>> outcomes_;  // not taken yet
     ProfileData applied_{};
 };
 

@@ -83,6 +83,9 @@ struct DeviceContext {
     // command built from it, so the other thread cannot cut in, whatever the
     // library does itself.
     std::recursive_mutex transferMutex;
+    // Transfers the library reported as failed, counted by the framing; an
+    // apply during which it moved did not reach the mouse whole.
+    std::atomic<std::uint64_t> failedTransfers{0};
 };
 
 }  // namespace quillon

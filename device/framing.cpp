@@ -28,11 +28,24 @@ void Wait(sys::Millis ms) {
     sys::GetClock().Sleep(ms);
 }
 
+namespace {
+
+// A transfer's result, noted when it failed.
+int Counted(DeviceContext& device, int result) {
+    if (result == 0) {
+        device.failedTransfers.fetch_add(1);
+    }
+    return result;
+}
+
+}  // namespace
+
 int SendCommand(DeviceContext& device, const Command& command) {
     // The library gets its own copy: it may not write into our command.
     Command buffer = command;
     std::lock_guard lock(device.transferMutex);
-    return CallEntry(device.library.SetFeature, buffer.data(), static_cast<int>(kCommandSize));
+    return Counted(device, CallEntry(device.library.SetFeature, buffer.data(),
+                                     static_cast<int>(kCommandSize)));
 }
 
 int SendCommandAndWait(DeviceContext& device, const Command& command, sys::Millis waitIfSent) {
@@ -53,7 +66,8 @@ int SendBlock(DeviceContext& device, const Command& header, std::span<const std:
         Piece piece{};
         const std::size_t n = std::min(kPieceSize, payload.size() - offset);
         std::copy_n(payload.begin() + static_cast<std::ptrdiff_t>(offset), n, piece.begin());
-        result = CallEntry(device.library.WriteUSB, piece.data(), static_cast<int>(kPieceSize));
+        result = Counted(
+            device, CallEntry(device.library.WriteUSB, piece.data(), static_cast<int>(kPieceSize)));
         if (result != 0 || !waits.pieceOnlyIfSent) {
             Wait(waits.piece);
         }
@@ -69,8 +83,8 @@ Command ReadBack(DeviceContext& device, const Command& request, const Command& p
         Wait(waitAfterRequest);
     }
     Command buffer = prototype;
-    const int got =
-        CallEntry(device.library.GetFeature, buffer.data(), static_cast<int>(kCommandSize));
+    const int got = Counted(device, CallEntry(device.library.GetFeature, buffer.data(),
+                                              static_cast<int>(kCommandSize)));
     if (got == 0) {
         // Whatever a failing library left in the buffer, the prototype stands.
         buffer = prototype;

@@ -43,8 +43,9 @@ struct LibraryKind<MacroItem> {
     static MacroItem NewItem(std::u16string_view folder, std::u16string_view name) {
         return MakeMacro(folder, name);
     }
-    static bool Save(const MacroList& list, const std::filesystem::path& dataRoot) {
-        return SaveMacros(list, dataRoot);
+    static bool Save(const MacroList& list, const std::filesystem::path& dataRoot,
+                     SaveReport* report) {
+        return SaveMacros(list, dataRoot, report);
     }
     // A record from a file made fit for use: both names terminated within
     // 49 units, the action count at most 40, the loop count 1 to 255, the
@@ -68,8 +69,9 @@ struct LibraryKind<GunItem> {
     static GunItem NewItem(std::u16string_view folder, std::u16string_view name) {
         return MakePattern(folder, name);
     }
-    static bool Save(const GunList& list, const std::filesystem::path& dataRoot) {
-        return SaveGuns(list, dataRoot);
+    static bool Save(const GunList& list, const std::filesystem::path& dataRoot,
+                     SaveReport* report) {
+        return SaveGuns(list, dataRoot, report);
     }
     // Names terminated, the bullet count at most 30, the flags 0 or 1.
     static void Sanitize(GunItem& item);

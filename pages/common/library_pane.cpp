@@ -540,18 +540,21 @@ void CLibraryPane<Record>::ImportFolder() {
 
 template <typename Record>
 bool CLibraryPane<Record>::SaveLibrary() {
-    if (LibraryKind<Record>::Save(*m_pList, m_pData->dataRoot))
-        return true;
-    sys::DebugTrace("the library file cannot be written\n");
-    return false;
+    SaveReport report;
+    const bool saved = LibraryKind<Record>::Save(*m_pList, m_pData->dataRoot, &report);
+    m_pHost->ReportSave(report);
+    return saved;
 }
 
 template <typename Record>
 void CLibraryPane<Record>::AfterButtonsChanged(const ButtonSyncResult& result) {
     // The slots name records by position: profile.bin must agree with the
     // library file just written, whether or not an apply follows.
-    if (result.anyTouched && !SaveProfiles(m_pData->profiles, m_pData->dataRoot))
-        sys::DebugTrace("profile.bin cannot be written\n");
+    if (result.anyTouched) {
+        SaveReport report;
+        SaveProfiles(m_pData->profiles, m_pData->dataRoot, &report);
+        m_pHost->ReportSave(report);
+    }
     if (result.activeTouched)
         m_pHost->PostLibraryChanged();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "data/data_files.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/system/messages.h"
 
@@ -27,6 +28,9 @@ class IPageHost {
     // the last `false` that matches a `true`.
     virtual void ShowOverlay(bool show) = 0;
     virtual void PostLibraryChanged() = 0;
+    // A save the user caused ended: a failure is told to the user (once per
+    // file until it is written again).
+    virtual void ReportSave(const SaveReport& report) = 0;
 };
 
 // Shows the overlay for a scope, so every path out of a dialog hides it again.

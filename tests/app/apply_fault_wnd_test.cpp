@@ -8,9 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "app/main_wnd.h"
+#include "platform/system/single_instance.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/sim_mouse.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -86,6 +89,9 @@ class ApplyFaultWndTest : public test::ProgramUiTest {
         if (!wnd->IsVisible())
             wnd->ShowMainWindow();
         ASSERT_TRUE(Click(*wnd, "btn_apply"));
+        WaitUntilIdle();
+    }
+    void WaitUntilIdle() {
         while (wnd->IsBusy()) {
             sys::ThisThreadQueue().WaitForMessage(sys::kNoDeadline);
             skin::ui::PumpPending();
@@ -142,24 +148,79 @@ TEST_F(ApplyFaultWndTest, TheWindowComesBackToIdleAndTheNextApplyPutsTheProfileI
 
             testing::AssignedProfile again = testing::MakeAssignedProfile(0);
             Edit(again);
+            EXPECT_FALSE(wnd->NotWritten());
             faults->Arm(fault, at);
             ApplyAndWait();
             faults->Disarm();
             skin::ui::PumpPending();
             EXPECT_EQ(StoredProfiles(), std::vector<ProfileData>{wanted});
+            // Cut short, the apply says so until one reaches the mouse whole.
+            EXPECT_TRUE(wnd->NotWritten());
+            EXPECT_TRUE(Find(*wnd, "apply_state_label")->IsVisible());
             if (fault == Fault::kUnplug) {
                 // The removal reached the window: hidden, mouse gone. Plugged
-                // in again, the arrival opens it.
+                // in again, the arrival opens it and writes the profile again
+                // by itself: what the mouse kept is not known.
                 EXPECT_FALSE(wnd->IsVisible());
                 EXPECT_EQ(device.deviceState, kDeviceRemoved);
                 ASSERT_EQ(sim.plug(), 1);
                 skin::ui::PumpPending();
                 ASSERT_EQ(device.deviceState, kDeviceOpen);
+                WaitUntilIdle();
+                EXPECT_EQ(SettingsDiff(sim.State(), clean), std::vector<std::string>{});
+                EXPECT_FALSE(wnd->NotWritten());
             }
             ApplyAndWait();
+            EXPECT_FALSE(wnd->NotWritten());
+            EXPECT_FALSE(Find(*wnd, "apply_state_label")->IsVisible());
             EXPECT_EQ(SettingsDiff(sim.State(), clean), std::vector<std::string>{});
         }
     }
+}
+
+TEST_F(ApplyFaultWndTest, UseFromTheCommandLineFailsWhenItsApplyIsCutShort) {
+    testing::TestFolder run;
+    const std::filesystem::path folder = run.path() / "instance";
+    sys::SingleInstance instance(folder);
+    ASSERT_EQ(instance.GetRole(), sys::SingleInstance::Role::First);
+    services.commands = &instance;
+    Start();
+    ASSERT_TRUE(instance.Listen(wnd->GetHWND(), kShowWindowMessage, kInstanceCommandMessage));
+    // Asks on a thread of its own, as quillonctl would, while the UI runs.
+    const auto ask = [&](const std::string& verb, const std::string& argument) {
+        sys::InstanceReply reply;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            reply = sys::SendInstanceRequest(folder, verb, argument, 5000);
+            done = true;
+            sys::PostMessage(wnd->GetHWND(), sys::kUserMessage + 999, 0, 0);  // wakes the loop
+        });
+        while (!done) {
+            sys::ThisThreadQueue().WaitForMessage(sys::kNoDeadline);
+            skin::ui::PumpPending();
+        }
+        client.join();
+        EXPECT_EQ(reply.status, sys::InstanceReply::Status::kAnswered) << reply.error;
+        return std::make_pair(reply.ok, reply.text);
+    };
+
+    EXPECT_EQ(ask("use", "0"), std::make_pair(true, std::string("0 Profile1")));
+    const PelmontSimState clean = sim.State();
+    // The answer waits for the apply: unplugged part way, it is a failure.
+    faults->Arm(Fault::kUnplug, 12);
+    const auto [ok, text] = ask("use", "0");
+    faults->Disarm();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(text,
+              "profile 0 (Profile1) was not written to the mouse whole (unplugged or refused)");
+    WaitUntilIdle();
+    EXPECT_TRUE(wnd->NotWritten());
+    ASSERT_EQ(sim.plug(), 1);
+    skin::ui::PumpPending();
+    WaitUntilIdle();
+    EXPECT_FALSE(wnd->NotWritten());
+    EXPECT_EQ(SettingsDiff(sim.State(), clean), std::vector<std::string>{});
+    EXPECT_EQ(ask("use", "Profile1"), std::make_pair(true, std::string("0 Profile1")));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -129,6 +131,43 @@ class MainWndTest : public test::ProgramUiTest {
     std::vector<ProfileData> StoredProfiles() {
         return ParseProfiles(*ReadWholeFile(DataFolder(data.path()) / kProfileFileName));
     }
+    std::uint32_t StoredIndex() {
+        return ParseIndexRecord(*ReadWholeFile(DataFolder(data.path()) / kIndexFileName))
+            .currentProfile;
+    }
+    // From now on an apply stops at its report-rate command until Release().
+    void HoldAppliesAtTheReportRate() {
+        DeviceLibrary& library = mouse.context.library;
+        library.SetFeature = [this, send = library.SetFeature](unsigned char* bytes, int length) {
+            if (length == 8 && bytes[0] == kCmdReportRate) {
+                std::unique_lock lock(gateMutex);
+                ++heldApplies;
+                gate.notify_all();
+                gate.wait(lock, [this] { return !holding; });
+            }
+            return send(bytes, length);
+        };
+    }
+    void Hold() {
+        std::lock_guard lock(gateMutex);
+        holding = true;
+    }
+    // Until the worker waits at the gate (it needs nothing of the UI thread).
+    void WaitUntilHeld(int applies) {
+        std::unique_lock lock(gateMutex);
+        gate.wait(lock, [&] { return heldApplies >= applies; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(gateMutex);
+            holding = false;
+        }
+        gate.notify_all();
+    }
+    void ApplyAndWait() {
+        ASSERT_TRUE(Click(*wnd, "btn_apply"));
+        WaitFor([&] { return !wnd->IsBusy(); });
+    }
 
     testing::TestFolder data;
     testing::FakeDevice mouse;
@@ -140,6 +179,11 @@ class MainWndTest : public test::ProgramUiTest {
     sys::ScriptedFileDialog dialogs;
     std::vector<std::string> boxes;
     std::vector<bool> overlayDuringBox;
+
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool holding = false;
+    int heldApplies = 0;
 };
 
 // ---- start-up -------------------------------------------------------------------
@@ -355,7 +399,86 @@ TEST_F(MainWndTest, ApplyWithoutAMouseStillSavesAndSendsNothing) {
     EXPECT_EQ(StoredProfiles().size(), 1u);
 }
 
+TEST_F(MainWndTest, SavesOfTheListDuringAnApplyKeepItsProfileAsTheOneInForce) {
+    HoldAppliesAtTheReportRate();
+    Start();
+    AddProfiles(2);  // Profile1..3, the third shown
+    wnd->Data().profiles.profiles[2]->reportRate = 3;
+    const struct {
+        const char* what;
+        std::function<void()> during;
+    } cases[] = {
+        {"the mouse's DPI button", [&] { Post(kDeviceEventMessage, 0x0700, 2); }},
+        {"a profile added", [&] { ASSERT_TRUE(Click(*wnd, "btn_add_profile")); }},
+        {"a rename",
+         [&] {
+             Control("edit_profile_name")->SetText("Renamed");
+             wnd->RenameProfile();
+         }},
+    };
+    int held = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(skin::ui::SelectItem(*wnd, "profile_combo", 0));
+        ApplyAndWait();
+        ++held;
+        ASSERT_EQ(StoredIndex(), 0u);
+
+        ASSERT_TRUE(skin::ui::SelectItem(*wnd, "profile_combo", 2));
+        Hold();
+        ASSERT_TRUE(Click(*wnd, "btn_apply"));
+        WaitUntilHeld(++held);
+        c.during();
+        Release();
+        WaitFor([&] { return !wnd->IsBusy(); });
+        EXPECT_EQ(StoredIndex(), 2u);
+        EXPECT_EQ(wnd->Data().profiles.appliedIndex, 2u);
+    }
+    // A restart shows the profile the mouse holds.
+    const std::string applied = NameToUtf8(wnd->Data().profiles.profiles[2]->name);
+    wnd.reset();
+    Start();
+    EXPECT_EQ(Combo().GetCurSel(), 2);
+    EXPECT_EQ(ShownName(), applied);
+}
+
 // ---- profiles ---------------------------------------------------------------------
+
+TEST_F(MainWndTest, DeletingAProfileKeepsDataBinOnTheAppliedRecord) {
+    const struct {
+        int applied;
+        int shownWhenDeleting;
+        std::uint32_t stored;  // Data.bin afterwards
+        const char* storedName;
+    } cases[] = {
+        {2, 0, 1, "Profile3"},  // an earlier profile goes: the index moves down with its record
+        {0, 2, 0, "Profile1"},  // a later one goes: nothing moves
+        {1, 1, 1, "Profile3"},  // the applied one goes: the one now at its place is named
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.applied);
+        wnd.reset();
+        std::filesystem::remove_all(DataFolder(data.path()));
+        Start();
+        AddProfiles(2);
+        ASSERT_TRUE(skin::ui::SelectItem(*wnd, "profile_combo", c.applied));
+        ApplyAndWait();
+        ASSERT_EQ(StoredIndex(), static_cast<std::uint32_t>(c.applied));
+        EXPECT_FALSE(wnd->NotWritten());
+
+        ASSERT_TRUE(skin::ui::SelectItem(*wnd, "profile_combo", c.shownWhenDeleting));
+        Answer("ok_btn");
+        ASSERT_TRUE(Click(*wnd, "btn_delete_profile"));
+        EXPECT_EQ(StoredIndex(), c.stored);
+        EXPECT_EQ(NameToUtf8(StoredProfiles()[c.stored].name), c.storedName);
+        // Only a deleted applied profile leaves the mouse with one that is no more.
+        EXPECT_EQ(wnd->NotWritten(), c.applied == c.shownWhenDeleting);
+        EXPECT_EQ(Control("apply_state_label")->IsVisible(), wnd->NotWritten());
+        wnd.reset();
+        Start();
+        EXPECT_EQ(ShownName(), c.storedName);
+    }
+}
 
 TEST_F(MainWndTest, AddingNamesTheProfileAfterTheCountAndAvoidsTakenNames) {
     Start();

@@ -219,7 +219,8 @@ TEST(DataFiles, AnOlderSnapshotNeverOverwritesALaterSaveOfTheList) {
     EXPECT_TRUE(SaveSnapshot(applying, folder.path()));
     EXPECT_EQ(folder.Read("Data/profile.bin"),
               Concat({Bytes(*set.profiles[0]), Bytes(*set.profiles[1])}));
-    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(1, 0));
+    // The index is the last apply's: a profile only selected is not stored.
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
 
     // A snapshot taken after that save is written as usual.
     set.profiles.pop_back();
@@ -236,12 +237,12 @@ TEST(DataFiles, AnOlderSnapshotNeverBringsBackAnOlderCurrentProfile) {
     AppendDefaultProfile(set, 3335, kText);
     AppendDefaultProfile(set, 3335, kText);
     set.currentProfile = 2;
-    ASSERT_TRUE(SaveSnapshot(TakeSnapshot(set), folder.path()));
+    ASSERT_TRUE(SaveSnapshot(BeginApply(set), folder.path()));
 
     // While an apply of the third profile waits, the UI deletes it, selects
     // the second and saves.
-    const ProfileSnapshot applying = TakeSnapshot(set);
-    set.profiles.pop_back();
+    const ProfileSnapshot applying = BeginApply(set);
+    EXPECT_TRUE(RemoveProfileAt(set, 2));
     set.currentProfile = 1;
     ASSERT_TRUE(SaveProfiles(set, folder.path()));
     ASSERT_TRUE(SaveCurrentProfileIndex(set, folder.path()));
@@ -259,11 +260,64 @@ TEST(DataFiles, AnOlderSnapshotNeverBringsBackAnOlderCurrentProfile) {
     ProfileSnapshot edited = TakeSnapshot(set);
     edited.profiles[1].pointerSpeed = 3;
     set.currentProfile = 0;
+    set.appliedIndex = 0;
     ASSERT_TRUE(SaveCurrentProfileIndex(set, folder.path()));
     EXPECT_TRUE(SaveSnapshot(edited, folder.path()));
     EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(0, 0));
     EXPECT_EQ(folder.Read("Data/profile.bin"),
               Concat({Bytes(edited.profiles[0]), Bytes(edited.profiles[1])}));
+}
+
+TEST(DataFiles, SavesOfTheListDuringAnApplyKeepTheAppliedIndex) {
+    TestFolder folder;
+    ProfileSet set;
+    LoadProfileSet(set, 3335, kText, folder.path());
+    AppendDefaultProfile(set, 3335, kText);
+    AppendDefaultProfile(set, 3335, kText);
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    set.currentProfile = 2;
+    const ProfileSnapshot applying = BeginApply(set);
+    // Before the apply's own save: the mouse's DPI button changes the
+    // profile, then another one is chosen and edited.
+    set.profiles[2]->currentStage = 1;
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    set.currentProfile = 0;
+    set.profiles[0]->currentStage = 3;
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    EXPECT_TRUE(SaveSnapshot(applying, folder.path()));
+    EXPECT_EQ(folder.Read("Data/Data.bin"), IndexBytes(2, 0));
+    EXPECT_EQ(folder.Read("Data/profile.bin"),
+              Concat({Bytes(*set.profiles[0]), Bytes(*set.profiles[1]), Bytes(*set.profiles[2])}));
+}
+
+TEST(DataFiles, RemovingAProfileKeepsTheAppliedIndexOnItsRecord) {
+    const struct {
+        std::uint32_t applied;
+        std::uint32_t shown;
+        std::size_t removed;
+        std::uint32_t appliedAfter;
+        std::uint32_t shownAfter;
+        bool appliedRemoved;
+    } cases[] = {
+        {2, 0, 0, 1, 0, false}, {0, 2, 2, 0, 1, false}, {1, 1, 1, 1, 1, true},
+        {2, 2, 2, 1, 1, true},  {1, 0, 2, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        ProfileSet set;
+        for (int i = 0; i < 3; ++i)
+            AppendDefaultProfile(set, 3335, kText);
+        set.appliedIndex = c.applied;
+        set.currentProfile = c.shown;
+        EXPECT_EQ(RemoveProfileAt(set, c.removed), c.appliedRemoved);
+        EXPECT_EQ(set.profiles.size(), 2u);
+        EXPECT_EQ(set.appliedIndex, c.appliedAfter);
+        EXPECT_EQ(set.currentProfile, c.shownAfter);
+    }
+    ProfileSet one;
+    AppendDefaultProfile(one, 3335, kText);
+    EXPECT_FALSE(RemoveProfileAt(one, 0));
+    EXPECT_EQ(one.profiles.size(), 1u);
 }
 
 TEST(DataFiles, DefaultProfileNames) {

@@ -353,12 +353,18 @@ TEST_F(ApplyTest, WorkerRunsQueuedRequestsInOrderOnTheirSnapshots) {
     while (done.size() < 3 && ui.Get(message)) {
         if (message.message == kApplyDoneMessage) {
             EXPECT_EQ(message.window, window);
-            EXPECT_EQ(message.lParam, kApplyDoneSent | kApplyDoneSaved);
+            EXPECT_EQ(message.lParam, kApplyDoneSent | kApplyDoneSaved | kApplyDoneComplete);
             done.push_back(message.wParam);
         }
     }
     worker.Stop();
     EXPECT_EQ(done, numbers);
+    // Each outcome is there for the UI to take, once.
+    const std::optional<ApplyOutcome> second = worker.TakeOutcome(2);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->complete);
+    EXPECT_EQ(second->save.written.size(), 2u);
+    EXPECT_FALSE(worker.TakeOutcome(2).has_value());
 
     Lines rates;
     for (const std::string& line : fake.lines) {

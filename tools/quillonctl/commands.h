@@ -22,6 +22,13 @@ class CtlError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The work was tried and did not succeed (a save failed, an apply did not
+// reach the mouse whole): one line on stderr, exit code 1.
+class CtlFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 struct CtlContext {
     // --dir, made absolute; empty means the program's own folder.
     std::filesystem::path dir;

@@ -190,7 +190,7 @@ void ApplyStoredProfile(const CtlContext& ctx, const std::string& profile,
     worker.SetAppliedProfile(set->appliedProfile);
     worker.Start();
     tracingClock.TraceOnly(worker.NativeThreadId());
-    worker.RequestApply(std::move(request));
+    const std::uint64_t number = worker.RequestApply(std::move(request));
     sys::Message message;
     std::intptr_t outcome = 0;
     while (queue.Get(message)) {
@@ -199,13 +199,24 @@ void ApplyStoredProfile(const CtlContext& ctx, const std::string& profile,
             break;
         }
     }
+    const std::optional<ApplyOutcome> result = worker.TakeOutcome(number);
     worker.Stop();
     sys::UnregisterWindowHandle(window);
     CloseMouse(device);
     std::fflush(stdout);
+    if ((outcome & kApplyDoneComplete) == 0) {
+        throw CtlFailure("profile " + std::to_string(index) + " (" +
+                         NameToUtf8(set->profiles[index]->name) +
+                         ") was not written to the mouse whole (it was unplugged or a transfer "
+                         "failed); apply again");
+    }
     if ((outcome & kApplyDoneSaved) == 0) {
-        throw CtlError("the profile went to the mouse but the data files could not be written in " +
-                       DataFolder(folder).string());
+        throw CtlFailure(
+            "the profile went to the mouse but " +
+            (result && result->save.Failed()
+                 ? result->save.failedFile.string() +
+                       " cannot be written: " + result->save.reason.message()
+                 : "the data files cannot be written in " + DataFolder(folder).string()));
     }
     if (!trace) {
         std::cout << "applied profile " << index << " (" << NameToUtf8(set->profiles[index]->name)

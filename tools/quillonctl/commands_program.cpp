@@ -1,8 +1,10 @@
 // use, rule, import, export: the profiles and the profile per application
 // from the command line. With the program running, `use` and `import` go
 // through its single-instance socket (it selects, applies and saves as the
-// window would), and rule changes tell it to read the rules again; with no
-// program running the work is done here on the stored files.
+// window would; `use` is answered when its apply has ended, with a failure
+// when it did not reach the mouse whole or a file could not be written), and
+// rule changes tell it to read the rules again; with no program running the
+// work is done here on the stored files.
 
 #include <unistd.h>
 
@@ -85,8 +87,9 @@ bool AnsweredByProgram(const sys::InstanceReply& reply) {
         case sys::InstanceReply::Status::kAnswered:
             break;
     }
+    // The request was valid (checked here first): the program could not do it.
     if (!reply.ok)
-        throw CtlError(reply.text.empty() ? "the program refused" : reply.text);
+        throw CtlFailure(reply.text.empty() ? "the program refused" : reply.text);
     return true;
 }
 
@@ -212,8 +215,10 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
     RelinkLibraryItems(*record, ReadLibrary<MacroItem>(DataFolder(root) / kMacroFileName),
                        ReadLibrary<GunItem>(DataFolder(root) / kGunFileName));
     set.profiles.push_back(std::make_unique<ProfileData>(*record));
-    if (!SaveProfiles(set, root))
-        throw CtlError("cannot write " + (DataFolder(root) / kProfileFileName).string());
+    SaveReport report;
+    if (!SaveProfiles(set, root, &report))
+        throw CtlFailure("cannot write " + report.failedFile.string() + ": " +
+                         report.reason.message() + "; nothing was imported");
     PrintProfileAnswer("imported as",
                        std::to_string(set.profiles.size() - 1) + " " + NameToUtf8(record->name));
 }

@@ -1,5 +1,6 @@
 // quillonctl: the configurator's data from the command line. Exit code 0 on
-// success, 2 with one line on stderr for bad arguments or unreadable files.
+// success, 2 with one line on stderr for bad arguments or unreadable files, 1
+// with one line when the work failed (a save, an apply cut short).
 
 #include <exception>
 #include <filesystem>
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         return Fail(2, e.what());
     } catch (const CtlError& e) {
         return Fail(2, e.what());
+    } catch (const CtlFailure& e) {
+        return Fail(1, e.what());
     } catch (const std::exception& e) {
         return Fail(1, e.what());
     }

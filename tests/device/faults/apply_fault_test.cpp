@@ -118,7 +118,9 @@ TEST_F(ApplyFaults, AfterAFaultAtAnyTransferTheNextApplyLeavesTheMouseAsACleanOn
     // The clean apply: the state to reach, and the number of transfers.
     StartOnOtherProfile();
     faults_->Arm(Fault::kFail, 0);
-    ASSERT_TRUE(Apply(profile_.profile).sent);
+    const ApplyOutcome first = Apply(profile_.profile);
+    ASSERT_TRUE(first.sent);
+    EXPECT_TRUE(first.complete);
     const int transfers = faults_->Count();
     const PelmontSimState clean = sim_.State();
     ASSERT_EQ(clean.rejected, 0u);
@@ -134,6 +136,7 @@ TEST_F(ApplyFaults, AfterAFaultAtAnyTransferTheNextApplyLeavesTheMouseAsACleanOn
             const ApplyOutcome outcome = Apply(profile_.profile);
             faults_->Disarm();
             EXPECT_TRUE(outcome.sent);
+            EXPECT_FALSE(outcome.complete) << "the mouse holds part of the profile only";
             EXPECT_TRUE(outcome.saved);
             ASSERT_EQ(Saved(), (std::vector<ProfileData>{other_.profile, profile_.profile}));
             EXPECT_EQ(applied_, profile_.profile);
@@ -141,7 +144,9 @@ TEST_F(ApplyFaults, AfterAFaultAtAnyTransferTheNextApplyLeavesTheMouseAsACleanOn
                 EXPECT_EQ(sim_.State().plugged, 0);
                 Replug();
             }
-            ASSERT_TRUE(Apply(profile_.profile).sent);
+            const ApplyOutcome again = Apply(profile_.profile);
+            ASSERT_TRUE(again.sent);
+            EXPECT_TRUE(again.complete);
             EXPECT_EQ(SettingsDiff(sim_.State(), clean), std::vector<std::string>{});
         }
     }

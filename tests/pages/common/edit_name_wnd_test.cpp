@@ -45,6 +45,7 @@ class Host : public IPageHost {
     sys::WindowHandle OwnerWindow() const override { return m_hOwner; }
     void ShowOverlay(bool show) override { overlay.push_back(show); }
     void PostLibraryChanged() override {}
+    void ReportSave(const SaveReport&) override {}
     std::vector<bool> overlay;
 
   private:

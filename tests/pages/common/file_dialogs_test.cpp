@@ -26,6 +26,7 @@ class FakeHost : public IPageHost {
         shown = show;
     }
     void PostLibraryChanged() override {}
+    void ReportSave(const SaveReport&) override {}
 
     std::vector<bool> overlay;  // every call, in order
     bool shown = false;

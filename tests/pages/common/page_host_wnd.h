@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pages/common/page_host.h"
+#include "pages/common/save_notice.h"
 #include "platform/skin/window_impl_base.h"
 
 namespace quillon::test {
@@ -56,6 +57,7 @@ class CPageHostWnd : public skin::WindowImplBase, public pages::IPageHost {
             overlay->SetVisible(m_nDepth > 0);
     }
     void PostLibraryChanged() override { ++libraryChanges; }
+    void ReportSave(const SaveReport& report) override { saveNotice.Report(*this, report); }
 
     bool OverlayShown() {
         skin::CControlUI* overlay = m_pm.FindControl("disable_window_ver");
@@ -64,6 +66,7 @@ class CPageHostWnd : public skin::WindowImplBase, public pages::IPageHost {
 
     std::vector<bool> overlayCalls;
     int libraryChanges = 0;
+    pages::CSaveNotice saveNotice;
 
   private:
     std::string m_sLayout;

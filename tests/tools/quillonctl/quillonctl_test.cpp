@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/app_rules.h"
@@ -22,6 +24,8 @@
 #include "data/names.h"
 #include "data/profile_defaults.h"
 #include "data/profile_file.h"
+#include "platform/system/messages.h"
+#include "platform/system/single_instance.h"
 
 namespace quillon {
 namespace {
@@ -619,6 +623,68 @@ TEST_F(CtlProgramTest, UseWithNoProgramRunningAppliesTheProfileAndStoresItAsCurr
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("no profile 'Gamma'"), std::string::npos) << r.err;
     EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 1);
+}
+
+// A running program stands in: it answers every request with `answer`.
+TEST_F(CtlProgramTest, WhatTheRunningProgramCouldNotDoExitsOneWithItsReason) {
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    const fs::path file = dir_ / "beta.pbin";
+    ASSERT_EQ(Ctl({"export", "Beta", file.string()}).exitCode, 0);
+
+    sys::MessageQueue& queue = sys::ThisThreadQueue();
+    const sys::WindowHandle window = sys::RegisterWindowHandle(queue);
+    constexpr std::uint32_t kShow = sys::kUserMessage + 1;
+    constexpr std::uint32_t kCommand = sys::kUserMessage + 2;
+    sys::SingleInstance program(sys::DefaultInstanceFolder(run_.string(), ::getuid()));
+    ASSERT_EQ(program.GetRole(), sys::SingleInstance::Role::First);
+    ASSERT_TRUE(program.Listen(window, kShow, kCommand));
+
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string answer;
+        int exitCode;
+        std::string said;
+    } cases[] = {
+        {{"use", "Beta"},
+         false,
+         "profile 1 (Beta) was not written to the mouse whole",
+         1,
+         "quillonctl: profile 1 (Beta) was not written to the mouse whole\n"},
+        {{"import", file.string()},
+         false,
+         "profile 2 (Beta_1) was added but /x/profile.bin cannot be written: No space left on "
+         "device",
+         1,
+         "quillonctl: profile 2 (Beta_1) was added but /x/profile.bin cannot be written: No "
+         "space left on device\n"},
+        {{"use", "Beta"}, true, "1 Beta", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.answer);
+        RunResult r;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            r = Ctl(c.args);
+            done = true;
+            sys::PostMessage(window, kShow, 0, 0);  // wakes the loop
+        });
+        int answered = 0;
+        sys::Message message;
+        while (!done && queue.Get(message)) {
+            if (message.message != kCommand)
+                continue;
+            for (const sys::InstanceCommand& command : program.TakeCommands()) {
+                program.Answer(command.id, c.ok, c.answer);
+                ++answered;
+            }
+        }
+        client.join();
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.said);
+    }
+    sys::UnregisterWindowHandle(window);
 }
 
 }  // namespace
