@@ -13,6 +13,7 @@
 #include "platform/skin/sdl/sdl_painter.h"
 #include "platform/skin/sdl/sdl_tray.h"
 #include "platform/skin/sdl/sdl_window.h"
+#include "platform/skin/sdl/x11_errors.h"
 #include "platform/skin/user_actions.h"
 #include "platform/skin/window.h"
 #include "platform/system/messages.h"
@@ -86,6 +87,8 @@ bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     }
     started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        LetLateWakeupsPass();
     nativeWait_ =
         !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
     if (present_ == Present::kAuto) {

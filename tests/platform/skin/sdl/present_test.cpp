@@ -39,6 +39,10 @@
 #include "platform/system/messages.h"
 #include "tools/skin_gallery/gallery_window.h"
 
+// Xlib (also through SDL_syswm.h) last: its macros (None, Bool, Status) would break the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace quillon::skin::sdl {
 namespace {
 
@@ -397,6 +401,53 @@ TEST_P(ScreenTest, TheGalleryIsSeenOnTheScreen) {
     // the body.
     EXPECT_GE(seen.caption, 30000);
     EXPECT_GE(seen.body, 200000);
+}
+
+// Another thread's wake-up may reach a window the UI thread has just closed:
+// the server's BadWindow must not end the program (Xlib's default handler
+// would exit), while the backend goes on working.
+TEST_P(ScreenTest, AWakeUpThatMeetsAClosedWindowDoesNotEndTheProgram) {
+    if (GetParam() != Server::kX11)
+        GTEST_SKIP() << "an X11 matter";
+#ifdef QUILLON_LSAN
+    __lsan::ScopedDisabler notLeakChecked;
+#endif
+    std::string oldDisplay;
+    if (const char* d = std::getenv("DISPLAY"))
+        oldDisplay = d;
+    setenv("DISPLAY", display_.c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    std::string error;
+    auto backend = SdlBackend::Create(&error);
+    if (oldDisplay.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    }
+    ASSERT_NE(backend, nullptr) << error;
+
+    SDL_Window* window = SDL_CreateWindow("closed", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+    Display* display = info.info.x11.display;
+    const Window gone = info.info.x11.window;
+    SDL_DestroyWindow(window);
+
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = gone;
+    wake.xclient.format = 32;
+    XSendEvent(display, gone, False, NoEventMask, &wake);
+    XSync(display, False);  // the error arrives here
+
+    // Still here, and the backend still makes windows and serves events.
+    SDL_Window* next = SDL_CreateWindow("next", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+    EXPECT_NE(next, nullptr) << SDL_GetError();
+    if (next)
+        SDL_DestroyWindow(next);
+    backend->DispatchEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ScreenTest, ::testing::Values(Server::kX11, Server::kWayland),

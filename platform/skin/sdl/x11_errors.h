@@ -1,0 +1,16 @@
+#pragma once
+// X11 errors that must not end the program.
+
+namespace quillon::skin::sdl {
+
+// Another thread wakes the UI thread's wait by sending an event to one of our
+// windows over SDL's second X connection. When that window was closed just
+// before (a dialog, or every window at the end), the server answers BadWindow
+// and Xlib's default handler ends the process. Such a wake-up is not needed
+// (the UI thread is awake already), so that error alone is let pass; every
+// other error goes on to the handler installed before (SDL's). Called after
+// SDL's X11 video has started, each time it starts: SDL puts its own handler
+// back when video stops. Xlib has one handler per process.
+void LetLateWakeupsPass();
+
+}  // namespace quillon::skin::sdl
