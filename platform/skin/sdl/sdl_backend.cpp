@@ -75,6 +75,7 @@ bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     // GL driver for nothing). Other drivers (Wayland) then have no window
     // surface at all, and windows go through a renderer of their own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    LetLateWakeupsPass();  // before SDL's X11 video puts its handler over it
     int started = 0;
     {
         const ScopedIdentityEnvironment named(identity_);  // read as video starts
@@ -87,8 +88,6 @@ bool SdlBackend::Start(const SdlBackendOptions& options, std::string* error) {
     }
     started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
-        LetLateWakeupsPass();
     nativeWait_ =
         !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
     if (present_ == Present::kAuto) {

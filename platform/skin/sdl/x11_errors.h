@@ -8,9 +8,11 @@ namespace quillon::skin::sdl {
 // before (a dialog, or every window at the end), the server answers BadWindow
 // and Xlib's default handler ends the process. Such a wake-up is not needed
 // (the UI thread is awake already), so that error alone is let pass; every
-// other error goes on to the handler installed before (SDL's). Called after
-// SDL's X11 video has started, each time it starts: SDL puts its own handler
-// back when video stops. Xlib has one handler per process.
+// other error goes on to the handler installed before (Xlib's default).
+// Called before SDL's video starts: SDL's own handler passes errors on to the
+// one it found, and puts that one back when video stops, just before it
+// closes its connections (where a late error is read). Xlib has one handler
+// per process.
 void LetLateWakeupsPass();
 
 }  // namespace quillon::skin::sdl
