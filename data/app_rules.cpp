@@ -148,7 +148,7 @@ std::filesystem::path RulesFilePath(const std::filesystem::path& dataRoot) {
 
 AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
     const std::filesystem::path file = RulesFilePath(dataRoot);
-    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
+    const std::optional<std::vector<std::byte>> bytes = ReadDataFile(file);
     if (!bytes) {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
@@ -168,7 +168,7 @@ AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
 
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot) {
     const std::string text = RulesToJson(rules);
-    return WriteFileAtomically(RulesFilePath(dataRoot), std::as_bytes(std::span(text)));
+    return WriteDataFile(RulesFilePath(dataRoot), std::as_bytes(std::span(text)));
 }
 
 }  // namespace quillon

@@ -37,14 +37,13 @@ std::filesystem::path UserDataRoot(const UserDataEnvironment& env) {
 
 bool PrepareUserDataRoot(const std::filesystem::path& root,
                          const std::filesystem::path& programFolder) {
-    std::error_code ec;
-    std::filesystem::create_directories(DataFolder(root), ec);
-    if (ec)
+    if (!MakePrivateFolders(DataFolder(root)))
         return false;
+    std::error_code ec;
     const auto seeded = DataFolder(root) / "Default.pbin";
-    if (!std::filesystem::exists(seeded, ec)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(seeded, ec))) {
         if (auto bytes = ReadWholeFile(DataFolder(programFolder) / "Default.pbin"))
-            WriteFileAtomically(seeded, *bytes);
+            WriteDataFile(seeded, *bytes);
     }
     return true;
 }
