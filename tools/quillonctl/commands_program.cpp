@@ -38,19 +38,11 @@ struct FileOptions {
     bool force = false;
 };
 
-// The request to the running program, in the folder the program itself
-// uses: the runtime folder, and the per-user temporary one only where the
-// runtime folder cannot be used (as the program falls back).
+// The request to the running program, in the folder the program itself uses.
 sys::InstanceReply AskProgram(std::string_view verb, std::string_view argument) {
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const std::filesystem::path first =
-        sys::DefaultInstanceFolder(runtimeDir != nullptr ? runtimeDir : "", ::getuid());
-    const std::filesystem::path fallback = sys::DefaultInstanceFolder("", ::getuid());
-    sys::InstanceReply reply = sys::SendInstanceRequest(first, verb, argument, kAnswerTimeoutMs);
-    if (reply.status != sys::InstanceReply::Status::kFailed || first == fallback)
-        return reply;
-    sys::InstanceReply other = sys::SendInstanceRequest(fallback, verb, argument, kAnswerTimeoutMs);
-    return other.status == sys::InstanceReply::Status::kAnswered ? other : reply;
+    return sys::SendInstanceRequest(
+        sys::DefaultInstanceFolder(sys::InstanceEnvironmentFromProcess()), verb, argument,
+        kAnswerTimeoutMs);
 }
 
 // The running program's answer; false when none runs.
