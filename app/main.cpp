@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     }
 
     const std::filesystem::path programFolder = sys::ProgramFolder();
-    app::MainWndPaths paths{programFolder,
-                            ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess())};
+    const DataRootChoice dataRoot = ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess());
+    app::MainWndPaths paths{programFolder, dataRoot.root, dataRoot.readOnly};
 
     // Asked to stop (the session ends, kill): close as the tray's exit does.
     sys::QuitOnSignals quitOnSignals(sys::ThisThreadQueue().Id());

@@ -115,9 +115,9 @@ void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
 }
 
 void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
-    const std::filesystem::path path = RulesFilePath(ctx.DataRoot());
-    RequireReadableIfPresent(path);
-    const AppRules rules = LoadRules(ctx.DataRoot(), LoadMode::kReadOnly);
+    const std::filesystem::path root = ctx.DataRootToRead();
+    RequireReadableIfPresent(RulesFilePath(root));
+    const AppRules rules = LoadRules(root, LoadMode::kReadOnly);
     if (options.json) {
         Json list = Json::array();
         for (const AppRule& rule : rules.rules)

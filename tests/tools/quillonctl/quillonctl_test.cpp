@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,48 @@ class CtlTest : public ::testing::Test {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadText(outFile);
+        result.err = ReadText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+
+    // The tool run by another user (`uid`, `gid`) with `args` and only `env`.
+    RunResult RunAs(uid_t uid, gid_t gid, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) const {
+        std::vector<std::string> all = {QUILLONCTL_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> envCopy = env;
+        std::vector<char*> envp;
+        for (std::string& e : envCopy) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
+        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        RunResult result;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgid(gid) != 0 ||
+                ::setuid(uid) != 0 || ::chdir("/") != 0) {
+                ::_exit(120);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(121);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out);
+        ::close(err);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadText(outFile);
         result.err = ReadText(errFile);
         fs::remove(outFile);
@@ -299,6 +343,119 @@ TEST_F(CtlTest, ReadingCommandsWriteNothing) {
         EXPECT_EQ(Run(args).exitCode, 0);
     }
     EXPECT_EQ(Snapshot(), before);
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A local user for one test, removed afterwards.
+class OtherUser {
+  public:
+    OtherUser() {
+        name_ = "qctl" + std::to_string(::getpid() % 100000);
+        if (Shell("useradd -M -N -s /usr/sbin/nologin " + name_ + " 2>/dev/null") == 0) {
+            if (const passwd* entry = ::getpwnam(name_.c_str())) {
+                uid_ = entry->pw_uid;
+                gid_ = entry->pw_gid;
+            }
+        }
+    }
+    ~OtherUser() { Shell("userdel " + name_ + " 2>/dev/null"); }
+    bool Made() const { return uid_ != 0; }
+    uid_t Uid() const { return uid_; }
+    gid_t Gid() const { return gid_; }
+
+  private:
+    std::string name_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// A portable copy whose Data/ the user made read-only: its profiles are the
+// ones listed (no fresh folder elsewhere), listing writes nothing anywhere,
+// and a change fails with a line.
+TEST_F(CtlTest, AReadOnlyDataFolderHoldingTheUsersDataIsStillTheirs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    OtherUser user;
+    ASSERT_TRUE(user.Made());
+    WriteProfiles({"Alpha", "Beta", "Gamma"}, 1);
+    const fs::path home = dir_.parent_path() / (dir_.filename().string() + "_home");
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path shipped = dir_.parent_path() / (dir_.filename().string() + "_shipped");
+    fs::remove_all(shipped);
+    fs::create_directories(shipped / "Data");
+    WriteFile("import.pbin", ReadText(dir_ / "Data" / "profile.bin").substr(0, sizeof(ProfileData)));
+    for (const fs::path& p : {dir_, dir_ / "Data", dir_ / "Data" / "profile.bin",
+                              dir_ / "Data" / "Data.bin", dir_ / "import.pbin", home}) {
+        ASSERT_EQ(::chown(p.c_str(), user.Uid(), user.Gid()), 0) << p;
+    }
+    fs::permissions(dir_ / "Data", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
+
+    RunResult r = RunAs(user.Uid(), user.Gid(), {"--dir", dir_.string(), "profiles", "--json"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json listed = json::parse(r.out);
+    EXPECT_EQ(listed["profiles"].size(), 3u);
+    EXPECT_EQ(listed["current"], 1);
+    EXPECT_TRUE(fs::is_empty(home)) << "nothing made in the user's home";
+
+    // A program folder the user cannot write, holding nothing of theirs.
+    r = RunAs(user.Uid(), user.Gid(), {"--dir", shipped.string(), "profiles"}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_empty(home)) << "reading commands write nothing anywhere";
+
+    const std::string before = ReadText(dir_ / "Data" / "profile.bin");
+    r = RunAs(user.Uid(), user.Gid(),
+              {"--dir", dir_.string(), "import", (dir_ / "import.pbin").string()}, env);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(dir_ / "Data" / "profile.bin"), before);
+    EXPECT_TRUE(fs::is_empty(home));
+
+    fs::permissions(dir_ / "Data", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(home);
+    fs::remove_all(shipped);
+}
+
+// Root runs `--dir FOLDER use` on a user's folder whose Data.bin the user
+// made a link to a file only root may write: that file stays as it was.
+// (What a start does with such a link is in the data files' tests.)
+TEST_F(CtlTest, UseAsRootOnAUsersFolderDoesNotWriteThroughTheirLinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    OtherUser user;
+    ASSERT_TRUE(user.Made());
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    const fs::path rootOnly = dir_.parent_path() / (dir_.filename().string() + "_root_only");
+    std::ofstream(rootOnly) << "root's own file";
+    fs::permissions(rootOnly, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(dir_ / "Data" / "Data.bin");
+    fs::create_symlink(rootOnly, dir_ / "Data" / "Data.bin");
+    for (const fs::path& p : {dir_, dir_ / "Data", dir_ / "Data" / "profile.bin",
+                              dir_ / "Data" / "Data.bin"}) {
+        ASSERT_EQ(::lchown(p.c_str(), user.Uid(), user.Gid()), 0) << p;
+    }
+    std::string pattern = "/tmp/quillonctl-run-XXXXXX";
+    const fs::path run = ::mkdtemp(pattern.data());
+    const RunResult r = Run({"use", "1", "--device", "sim"}, true, {},
+                            {"XDG_RUNTIME_DIR=" + run.string(),
+                             "PELMONT_SIM_STATE=" + (dir_ / "sim-mouse.bin").string(),
+                             "PELMONT_SIM_PRESENT=1"});
+    fs::remove_all(run);
+    // Refused with a line: the link is no data file of the user's.
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find("cannot read the profiles"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(rootOnly), "root's own file");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "Data" / "Data.bin"));
+    fs::remove(rootOnly);
 }
 
 TEST_F(CtlTest, ShowPrintsEveryFieldOfTheChosenProfile) {
