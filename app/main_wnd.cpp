@@ -806,6 +806,9 @@ std::pair<bool, std::string> CMainWnd::RunInstanceCommand(const sys::InstanceCom
         m_autoSwitch.ReloadRules();
         return {true, {}};
     }
+    // The command line works through this program only on the data it uses.
+    if (command.verb == "where")
+        return {true, m_paths.dataRoot.string()};
     // A dialog decides about the profile in force (reset, delete): nothing
     // changes it under the dialog.
     if (m_bDialogOpen)

@@ -158,7 +158,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     void RefreshPages();
 
     // A profile per application: the settings dialog, and the command line's
-    // requests ("use", "import", "rules").
+    // requests ("use", "import", "rules", "where").
     void OpenSettings();
     void RunInstanceCommands();
     CAutoSwitch& AutoSwitch() { return m_autoSwitch; }

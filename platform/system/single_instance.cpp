@@ -583,7 +583,7 @@ std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line) {
         return std::nullopt;
     }
     line.remove_prefix(kRequestPrefix.size());
-    if (line == "show" || line == "rules") {
+    if (line == "show" || line == "rules" || line == "where") {
         return InstanceCommand{0, std::string(line), {}};
     }
     for (std::string_view verb : {std::string_view("use"), std::string_view("import")}) {

@@ -46,9 +46,9 @@ namespace quillon::sys {
 // A request of the command line for the running program.
 struct InstanceCommand {
     std::uint64_t id = 0;  // for the answer
-    std::string verb;      // "use", "import", "rules"
+    std::string verb;      // "use", "import", "rules", "where"
     std::string argument;  // use: a profile index or name; import: an absolute
-                           // file path; rules: empty
+                           // file path; rules, where: empty
     friend bool operator==(const InstanceCommand&, const InstanceCommand&) = default;
 };
 
@@ -56,7 +56,8 @@ struct InstanceCommand {
 inline constexpr std::size_t kMaxCommandArgument = 4096;
 
 // One request line without its newline: "quillon show" (verb "show"),
-// "quillon use ARG", "quillon import /ABS/PATH", "quillon rules". The
+// "quillon use ARG", "quillon import /ABS/PATH", "quillon rules", "quillon
+// where" (the answer names the folder that holds the program's Data/). The
 // argument is 1..kMaxCommandArgument bytes of UTF-8 without control
 // characters. None for anything else.
 std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line);

@@ -45,8 +45,15 @@ sys::InstanceReply AskProgram(std::string_view verb, std::string_view argument) 
         kAnswerTimeoutMs);
 }
 
-// The running program's answer; false when none runs.
-bool AnsweredByProgram(const sys::InstanceReply& reply) {
+// "INDEX NAME" from the program's answer, printed as the tool prints it.
+void PrintProfileAnswer(const char* what, const std::string& text) {
+    const std::size_t space = text.find(' ');
+    std::cout << what << " profile " << text.substr(0, space) << " ("
+              << (space == std::string::npos ? "" : text.substr(space + 1)) << ")\n";
+}
+
+// The running program's answer, printed after `what`; false when none runs.
+bool AnsweredByProgram(const sys::InstanceReply& reply, const char* what) {
     switch (reply.status) {
         case sys::InstanceReply::Status::kNotRunning:
             return false;
@@ -57,14 +64,36 @@ bool AnsweredByProgram(const sys::InstanceReply& reply) {
     }
     if (!reply.ok)
         throw CtlError(reply.text.empty() ? "the program refused" : reply.text);
+    PrintProfileAnswer(what, reply.text);
     return true;
 }
 
-// "INDEX NAME" from the program's answer, printed as the tool prints it.
-void PrintProfileAnswer(const char* what, const std::string& text) {
-    const std::size_t space = text.find(' ');
-    std::cout << what << " profile " << text.substr(0, space) << " ("
-              << (space == std::string::npos ? "" : text.substr(space + 1)) << ")\n";
+// The running program, if any, and whether it works on the data the tool is
+// told to work on.
+struct RunningProgram {
+    bool running = false;
+    bool sameData = false;
+    std::string dataRoot;  // the folder that holds its Data/
+};
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a.lexically_normal() == b.lexically_normal();
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+RunningProgram FindRunningProgram(const CtlContext& ctx) {
+    const sys::InstanceReply reply = AskProgram("where", "");
+    if (reply.status == sys::InstanceReply::Status::kNotRunning)
+        return {};
+    if (reply.status == sys::InstanceReply::Status::kFailed)
+        throw CtlError(reply.error);
+    if (!reply.ok || reply.text.empty())
+        throw CtlError("the running program does not say where its data is");
+    return {true, SameFolder(reply.text, ctx.DataRootToRead()), reply.text};
 }
 
 void RunUse(const CtlContext& ctx, const UseOptions& options) {
@@ -72,11 +101,14 @@ void RunUse(const CtlContext& ctx, const UseOptions& options) {
     // with or without a running program.
     const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
     FindProfile(*set, options.profile);
-    const sys::InstanceReply reply = AskProgram("use", options.profile);
-    if (AnsweredByProgram(reply)) {
-        PrintProfileAnswer("the program uses", reply.text);
+    // A program on other data holds the mouse: an apply from here would
+    // change the mouse behind its back.
+    const RunningProgram program = FindRunningProgram(ctx);
+    if (program.running && !program.sameData)
+        throw CtlError("the running program uses the data in " + program.dataRoot + ", not in " +
+                       ctx.DataRootToRead().string() + "; close it to use this folder's profiles");
+    if (program.running && AnsweredByProgram(AskProgram("use", options.profile), "the program uses"))
         return;
-    }
     ApplyStoredProfile(ctx, options.profile, options.device, false, false);
 }
 
@@ -139,11 +171,11 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
     std::optional<ProfileData> record = ReadProfileFile(file);
     if (!record)
         throw CtlError("cannot read a profile from " + options.file);
-    const sys::InstanceReply reply = AskProgram("import", file.string());
-    if (AnsweredByProgram(reply)) {
-        PrintProfileAnswer("imported as", reply.text);
+    // Through the running program only when it works on this data; other
+    // data is no program's, and is changed here.
+    if (FindRunningProgram(ctx).sameData &&
+        AnsweredByProgram(AskProgram("import", file.string()), "imported as"))
         return;
-    }
     // As the window imports: the stored name, else a new profile's name, made
     // unique with _1, _2, ...
     const std::filesystem::path root = ctx.DataRoot();

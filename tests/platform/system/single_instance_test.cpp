@@ -307,6 +307,7 @@ TEST(SingleInstance, OnlyExactCommandRequestsAreTaken) {
     const Case cases[] = {
         {"quillon show", "show", ""},
         {"quillon rules", "rules", ""},
+        {"quillon where", "where", ""},
         {"quillon use Game", "use", "Game"},
         {"quillon use 2", "use", "2"},
         {"quillon use My Profile 2", "use", "My Profile 2"},
@@ -323,6 +324,7 @@ TEST(SingleInstance, OnlyExactCommandRequestsAreTaken) {
         {"quillon import a.pbin", nullptr, ""},  // only absolute paths
         {"quillon show now", nullptr, ""},
         {"quillon rules x", nullptr, ""},
+        {"quillon where x", nullptr, ""},
         {"quillon Use Game", nullptr, ""},
         {"quillon  use Game", nullptr, ""},
         {"quillon delete Game", nullptr, ""},

@@ -15,13 +15,17 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_files.h"
 #include "data/names.h"
 #include "data/profile_defaults.h"
+#include "platform/system/messages.h"
+#include "platform/system/single_instance.h"
 
 namespace quillon {
 namespace {
@@ -607,6 +611,100 @@ class CtlProgramTest : public CtlTest {
 
     fs::path run_;
 };
+
+// A running program as the tool sees it: it holds the single-instance
+// socket in `folder`, says its data is in `dataRoot`, and answers "use" and
+// "import" as the program would. Notes every request it gets.
+class FakeProgram {
+  public:
+    FakeProgram(const fs::path& folder, fs::path dataRoot)
+        : instance_(folder), dataRoot_(std::move(dataRoot)) {
+        window_ = sys::RegisterWindowHandle(queue_);
+        listening_ = instance_.GetRole() == sys::SingleInstance::Role::First &&
+                     instance_.Listen(window_, kShowMessage, kCommandMessage);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeProgram() {
+        sys::PostMessage(window_, kStopMessage, 0, 0);
+        thread_.join();
+        sys::UnregisterWindowHandle(window_);
+    }
+    bool Listening() const { return listening_; }
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+  private:
+    static constexpr std::uint32_t kShowMessage = 1037;
+    static constexpr std::uint32_t kCommandMessage = sys::kUserMessage + 1;
+    static constexpr std::uint32_t kStopMessage = sys::kUserMessage + 2;
+
+    void Serve() {
+        sys::Message m;
+        while (queue_.Get(m) && m.message != kStopMessage) {
+            for (const sys::InstanceCommand& command : instance_.TakeCommands()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(command.verb);
+                }
+                if (command.verb == "where") {
+                    instance_.Answer(command.id, true, dataRoot_.string());
+                } else if (command.verb == "use") {
+                    instance_.Answer(command.id, true, "1 Beta");
+                } else {
+                    instance_.Answer(command.id, true, "7 Sent");
+                }
+            }
+        }
+    }
+
+    sys::SingleInstance instance_;
+    const fs::path dataRoot_;
+    sys::MessageQueue queue_;
+    sys::WindowHandle window_ = 0;
+    bool listening_ = false;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+// use and import go to the running program only when it works on the data of
+// the folder named; an import into other data is done here, a use (which
+// would change the mouse behind the program's back) is refused.
+TEST_F(CtlProgramTest, UseAndImportReachTheRunningProgramOnlyForItsOwnData) {
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    const fs::path file = dir_ / "beta.pbin";
+    ASSERT_EQ(Ctl({"export", "Beta", file.string()}).exitCode, 0);
+    {
+        FakeProgram program(run_, dir_);
+        ASSERT_TRUE(program.Listening());
+        RunResult r = Ctl({"use", "beta"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "the program uses profile 1 (Beta)\n");
+        r = Ctl({"import", file.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "imported as profile 7 (Sent)\n");
+        EXPECT_EQ(program.Requests(),
+                  (std::vector<std::string>{"where", "use", "where", "import"}));
+    }
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 2u) << "the program imported";
+
+    const fs::path other = dir_.parent_path() / (dir_.filename().string() + "_other");
+    FakeProgram program(run_, other);
+    ASSERT_TRUE(program.Listening());
+    RunResult r = Ctl({"use", "beta", "--device", "sim"});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find("the running program uses the data in " + other.string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 0) << "nothing applied here";
+    r = Ctl({"import", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "imported as profile 2 (Beta_1)\n");
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 3u);
+    EXPECT_EQ(program.Requests(), (std::vector<std::string>{"where", "where"}));
+}
 
 TEST_F(CtlProgramTest, ImportNamesAsTheWindowDoesAndExportWritesOneRecord) {
     WriteProfiles({"Alpha", "Beta"}, 1);
