@@ -121,19 +121,45 @@ bool MakeFolders(const std::filesystem::path& folder) {
     return SyncFolder(parent);
 }
 
-// Whose files a data folder may hold: this user's and, run as root, those of
-// the folder's owner (root works in a user's folder for that user).
+// Whose files a folder may hold for a write that is not of user data: this
+// user's and, run as root, those of the folder's owner.
 bool OwnedHere(const struct stat& file, const struct stat& folder) {
     const uid_t me = ::geteuid();
     return file.st_uid == me || (me == 0 && file.st_uid == folder.st_uid);
 }
 
-bool OwnedHere(const struct stat& file, const std::filesystem::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return file.st_uid == ::geteuid();
+// The user whose data a data folder holds: this user or, run as root, the
+// owner of the folder it is in (root works in a user's folder for that
+// user). Found from the folder's path, so that a data folder that is a link
+// to someone else's folder is not taken for the user's.
+uid_t DataUser(const std::filesystem::path& folder) {
+    const uid_t me = ::geteuid();
+    struct stat holder {};
+    if (me != 0 || ::stat(FolderOf(folder).c_str(), &holder) != 0) {
+        return me;
     }
-    return OwnedHere(file, info);
+    return holder.st_uid;
+}
+
+bool BelongsTo(const struct stat& st, uid_t user) {
+    return st.st_uid == ::geteuid() || st.st_uid == user;
+}
+
+// The data folder `dir` (at `folder`) is the user's: nothing in it is read,
+// set aside or written otherwise. A link in its place is the user's making
+// and may lead only to a folder of the user's own.
+bool IsUsersDataFolder(const struct stat& dir, const std::filesystem::path& folder) {
+    const uid_t user = DataUser(folder);
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        return dir.st_uid == user;
+    }
+    return BelongsTo(dir, user);
+}
+
+bool IsUsersDataFolder(const std::filesystem::path& folder) {
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 && IsUsersDataFolder(dir, folder);
 }
 
 // Temporary files are ".<name>.XXXXXX" beside the file they replace, the X's
@@ -349,12 +375,20 @@ bool WriteInFolder(int dirFd, const std::filesystem::path& folder, const std::st
     if (::fstat(dirFd, &dir) != 0) {
         return false;
     }
+    const bool userData = replace == Replace::kSetAside;
+    const uid_t user = DataUser(folder);
+    if (userData && !IsUsersDataFolder(dir, folder)) {
+        sys::DebugTrace("%s is not the user's folder; %s not written\n", folder.c_str(),
+                        name.c_str());
+        return false;
+    }
     struct stat old {};
     bool replacing = ::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) {
         return false;
     }
-    if (replacing && (!S_ISREG(old.st_mode) || !OwnedHere(old, dir))) {
+    const bool ours = userData ? BelongsTo(old, user) : OwnedHere(old, dir);
+    if (replacing && (!S_ISREG(old.st_mode) || !ours)) {
         // A link, a device or another user's file: not ours to replace.
         if (replace == Replace::kOwnFileOnly) {
             sys::DebugTrace("%s is no file of ours; not replaced\n", (folder / name).c_str());
@@ -445,7 +479,8 @@ int OpenDataFile(const std::filesystem::path& path, std::uint64_t& size, FileRea
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !OwnedHere(st, FolderOf(path)) ||
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !IsUsersDataFolder(FolderOf(path)) ||
+        !BelongsTo(st, DataUser(FolderOf(path))) ||
         static_cast<std::uint64_t>(st.st_size) > MemoryBytes()) {
         ::close(fd);
         read = FileRead::kUnreadable;
@@ -525,6 +560,10 @@ namespace {
 
 // SetAsideUnreadable with the file's lock held.
 void SetAsideLocked(const std::filesystem::path& file) {
+    if (!IsUsersDataFolder(FolderOf(file))) {
+        sys::DebugTrace("%s cannot be read; not the user's folder, left alone\n", file.c_str());
+        return;
+    }
     for (int n = 0; n < 1000; ++n) {
         std::string aside = file.string() + ".unreadable";
         if (n > 0) {

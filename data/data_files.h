@@ -20,9 +20,11 @@
 // "<name>.unreadable" (".unreadable.1", ... when that is taken) and goes on as
 // if it were missing; a read-only load leaves it where it is.
 //
-// Run as root, files and folders made in a user's folder get that folder's
-// owner, and a replaced file keeps its owner; the files of the folder's owner
-// count as the user's own.
+// Run as root, the user is the owner of the folder that holds Data/: files
+// and folders made there get that owner and a replaced file keeps its owner.
+// A Data/ or a data file of anyone but root and that user (say, Data/ a link
+// into another user's folder) is not the user's: never read, set aside or
+// written.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -248,6 +249,27 @@ TEST(DataFileSafety, RootOnAUsersFolderWritesOnlyThatUsersOwnFiles) {
         EXPECT_EQ(st.st_uid, user.Uid()) << file;
         EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
     }
+
+    // Data/ itself a link into a folder only root may write: nothing there is
+    // read, set aside or written, and the saves say so.
+    TestFolder linked;
+    ASSERT_EQ(::chown(linked.path().c_str(), user.Uid(), user.Gid()), 0);
+    rootOnly.Write("Data.bin", std::string_view("root's index"));
+    fs::create_directory_symlink(rootOnly.path(), DataFolder(linked.path()));
+    ASSERT_EQ(::lchown(DataFolder(linked.path()).c_str(), user.Uid(), user.Gid()), 0);
+    ProfileSet other;
+    LoadProfileSet(other, 3335, kText, linked.path());
+    EXPECT_EQ(other.profiles.size(), 1u);
+    EXPECT_FALSE(SaveProfiles(other, linked.path()));
+    EXPECT_FALSE(SaveMacros(MacroList{}, linked.path()));
+    EXPECT_EQ(Text(rootOnly.path() / "Data.bin"), "root's index");
+    EXPECT_EQ(Text(shadow), "root's own");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(rootOnly.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Data.bin", "shadow"}));
 }
 
 }  // namespace
