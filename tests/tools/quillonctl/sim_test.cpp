@@ -369,7 +369,7 @@ TEST_F(CtlSim, AnotherUserHoldingTheNameIsNotAsked) {
             if (c >= 0) {
                 char buffer[256];
                 (void)::read(c, buffer, sizeof buffer);
-                (void)::write(c, "ok 7\n", 5);
+                (void)::send(c, "ok 7\n", 5, MSG_NOSIGNAL);
                 ::close(c);
             }
         }
@@ -380,8 +380,17 @@ TEST_F(CtlSim, AnotherUserHoldingTheNameIsNotAsked) {
     ::close(ready[0]);
 
     CtlRun run;
+    std::string trace;
     if (listening) {
         run = Run({"sim", "press", "dpi"});
+        // A program that opens the mouse on that state file says who keeps
+        // it from serving.
+        const fs::path traceFile = dir_ / "debug.txt";
+        ::setenv("QUILLON_DEBUG", traceFile.c_str(), 1);
+        ::unsetenv("PELMONT_SIM_PRESENT");
+        StartProgram();
+        ::unsetenv("QUILLON_DEBUG");
+        trace = ReadText(traceFile);
     }
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
@@ -394,6 +403,9 @@ TEST_F(CtlSim, AnotherUserHoldingTheNameIsNotAsked) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(trace.find("is held by another user (uid " + std::to_string(otherUid) + ")"),
+              std::string::npos)
+        << trace;
 }
 
 }  // namespace
