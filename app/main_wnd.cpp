@@ -287,6 +287,9 @@ void CMainWnd::SwitchTab(std::string_view option) {
             m_pConfigTab->SelectItem(tab.config);
         if (tab.main >= 0 && m_pMainTab != nullptr)
             m_pMainTab->SelectItem(tab.main);
+        // A recording belongs to the macro page: leaving the page ends it.
+        if (tab.option != "macro_btn")
+            m_macroPage.EndCapture();
         return;
     }
 }
@@ -374,8 +377,25 @@ LRESULT CMainWnd::OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bo
 }
 
 void CMainWnd::EndEditing() {
-    if (IsWindow() && m_pm.GetRoot() != nullptr)
+    if (IsWindow() && m_pm.GetRoot() != nullptr) {
         m_pm.SetFocus(nullptr);
+        // A recording is kept as its button would keep it, and no hook
+        // outlives the window.
+        m_macroPage.EndCapture();
+    }
+}
+
+LRESULT CMainWnd::OnActivate(std::uint32_t, WPARAM wParam, LPARAM, bool&) {
+    m_macroPage.OnWindowActivation(wParam != skin::WA_INACTIVE);
+    return 0;
+}
+
+LRESULT CMainWnd::OnShowWindow(std::uint32_t, WPARAM wParam, LPARAM, bool&) {
+    // Out of sight (closed to the tray, minimised, the mouse removed): keys
+    // typed now are meant for other programs.
+    if (wParam == 0)
+        m_macroPage.EndCapture();
+    return 0;
 }
 
 void CMainWnd::DispatchMenuCommand(const std::string& name) {
@@ -481,6 +501,11 @@ void CMainWnd::SetBusy(bool busy) {
 }
 
 void CMainWnd::ShowOverlay(bool show) {
+    // A dialog over the window takes the keyboard: a recording ends first (as
+    // its button would end it), so neither what is typed into the dialog is
+    // recorded nor a dialog that captures keys takes the hook from under it.
+    if (show)
+        m_macroPage.EndCapture();
     m_nOverlayDepth = show ? m_nOverlayDepth + 1 : std::max(0, m_nOverlayDepth - 1);
     if (m_pOverlay != nullptr)
         m_pOverlay->SetVisible(m_nOverlayDepth > 0);

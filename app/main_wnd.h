@@ -10,7 +10,9 @@
 // request of the command line, 1042 the focus moved, 1043 a
 // dialog closed (a waiting switch may run), 1127 library changed, 1129 DPI indicator,
 // 1280/1281 input hook, 1325 device event, 1326 presence, the apply worker's done message, its
-// own root notice, and timers 52 (DPI indicator) and 53 (busy animation).
+// own root notice, WM_ACTIVATE and WM_SHOWWINDOW (the macro page's capture
+// follows the window's keyboard and screen), and timers 52 (DPI indicator)
+// and 53 (busy animation).
 
 #include <cstdint>
 #include <filesystem>
@@ -128,6 +130,10 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
                                       bool& bHandled) override;
     skin::LRESULT OnDestroy(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
                             bool& bHandled) override;
+    skin::LRESULT OnActivate(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                             bool& bHandled) override;
+    skin::LRESULT OnShowWindow(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                               bool& bHandled) override;
     // The object outlives its window; the entry point deletes it.
     void OnFinalMessage(sys::WindowHandle) override {}
     skin::CControlUI* CreateControl(std::string_view) override { return nullptr; }

@@ -66,6 +66,9 @@ void CShortcutWnd::OnCheckClick(skin::TNotifyUI& msg) {
 
 void CShortcutWnd::OnKeyFieldFocus(bool focused) {
     if (focused) {
+        // Only keys typed into this window are the field's.
+        if (m_bHookInstalled || !IsActive())
+            return;
         m_bHookInstalled = true;
         m_hook.InstallKeyHook(GetHWND());
         m_hook.EnableKeyHook(true);
@@ -86,6 +89,14 @@ skin::LRESULT CShortcutWnd::HandleCustomMessage(std::uint32_t uMsg, skin::WPARAM
     if (uMsg == kHookKeyMessage)
         OnHookKey(wParam, lParam);
     bHandled = false;
+    return 0;
+}
+
+skin::LRESULT CShortcutWnd::OnActivate(std::uint32_t, skin::WPARAM wParam, skin::LPARAM, bool&) {
+    // The window (or the program) lost the keyboard: the field stops
+    // listening until the window has it again with the field focused.
+    const bool active = wParam != skin::WA_INACTIVE;
+    OnKeyFieldFocus(active && m_pKeyField != nullptr && m_pKeyField->IsFocused());
     return 0;
 }
 

@@ -9,9 +9,9 @@
 //
 // Notifications: "click", "checkclick", "setfocus"/"killfocus" of "edit_key".
 // The keyboard hook is installed (with this window's handle) only while the
-// key field has the focus, and removed when the focus leaves or the window
-// goes. Where the hook library is missing or nothing can capture, the field
-// takes no focus and "capture_note_lbl" says why.
+// key field has the focus in the active window, and removed when the focus
+// leaves, the window or the program loses the keyboard, or the window goes. Where the hook library
+// is missing or nothing can capture, the field takes no focus and "capture_note_lbl" says why.
 
 #include <array>
 #include <cstdint>
@@ -46,6 +46,8 @@ class CShortcutWnd : public skin::WindowImplBase {
     void OnClick(skin::TNotifyUI& msg) override;
     skin::LRESULT HandleCustomMessage(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
                                       bool& bHandled) override;
+    skin::LRESULT OnActivate(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
+                             bool& bHandled) override;
     skin::LRESULT OnDestroy(std::uint32_t uMsg, skin::WPARAM wParam, skin::LPARAM lParam,
                             bool& bHandled) override;
     // The object lives on the caller's stack and outlives its window.

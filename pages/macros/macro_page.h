@@ -70,6 +70,15 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     void LoadFolders();
     // A key or mouse button from the input hook (1280, 1281).
     void OnHookEvent(std::uintptr_t wParam, std::intptr_t lParam);
+    // The window leaves the screen, the program ends, the mouse goes or
+    // another page (or a dialog) takes over: a recording ends as its button
+    // would end it (and is saved), and no hook stays installed.
+    void EndCapture();
+    // The window became active or stopped being so. The key field listens
+    // only while it has the focus in the active window: the hook goes when
+    // the window (or the program) loses the keyboard and comes back when the
+    // window has it again with the field still focused.
+    void OnWindowActivation(bool active);
     // The macro menus' operations ("rename_macro", "import_macro_dir", ...);
     // false for a name that is not one of them.
     bool RunMenuCommand(std::string_view name);
@@ -136,6 +145,8 @@ class CMacroPage : public skin::CNotifyPump, private ILibraryPaneOwner {
     void RecordEvent(const HookAction& action);
     void StartKeyCapture();
     void EndKeyCapture();
+    // The main window has the keyboard (or lends it to a pop-up of its own).
+    bool WindowActive() const;
     void SetRecordButton(bool recording);
 
     IPageHost* m_pHost = nullptr;

@@ -5,6 +5,7 @@
 
 #include "pages/common/msg_wnd.h"
 #include "pages/macros/macro_page.h"
+#include "platform/skin/window.h"
 
 namespace quillon::pages {
 
@@ -137,12 +138,33 @@ void CMacroPage::RecordEvent(const HookAction& event) {
 }
 
 void CMacroPage::StartKeyCapture() {
-    // A recording holds the keyboard hook already.
-    if (m_bRecording || !HookAvailable())
+    // A recording holds the keyboard hook already; keys typed while another
+    // window or program has the keyboard are not the field's.
+    if (m_bRecording || m_bKeyCapture || !HookAvailable() || !WindowActive())
         return;
     m_pHook->InstallKeyHook(m_pHost->OwnerWindow());
     m_pHook->EnableKeyHook(true);
     m_bKeyCapture = true;
+}
+
+bool CMacroPage::WindowActive() const {
+    const skin::CWindowWnd* window = skin::CWindowWnd::FromHandle(m_pHost->OwnerWindow());
+    return window != nullptr && window->IsActive();
+}
+
+void CMacroPage::EndCapture() {
+    if (m_bRecording)
+        StopRecording();
+    EndKeyCapture();
+}
+
+void CMacroPage::OnWindowActivation(bool active) {
+    if (!active) {
+        EndKeyCapture();
+        return;
+    }
+    if (m_pActionKey != nullptr && m_pActionKey->IsFocused())
+        StartKeyCapture();
 }
 
 void CMacroPage::EndKeyCapture() {

@@ -40,6 +40,7 @@ using LPARAM = std::intptr_t;
 inline constexpr std::uint32_t WM_CREATE = 0x0001;
 inline constexpr std::uint32_t WM_DESTROY = 0x0002;
 inline constexpr std::uint32_t WM_SIZE = 0x0005;
+inline constexpr std::uint32_t WM_ACTIVATE = 0x0006;
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_QUIT = sys::kQuitMessage;
 inline constexpr std::uint32_t WM_SHOWWINDOW = 0x0018;
@@ -56,6 +57,10 @@ inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 inline constexpr std::uint32_t WM_USER = sys::kUserMessage;
+
+// WM_ACTIVATE: wParam.
+inline constexpr std::uintptr_t WA_INACTIVE = 0;
+inline constexpr std::uintptr_t WA_ACTIVE = 1;
 
 // WM_SYSCOMMAND commands.
 inline constexpr std::uintptr_t SC_MINIMIZE = 0xF020;

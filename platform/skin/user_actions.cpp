@@ -331,6 +331,10 @@ bool ActivateWindow(CWindowWnd& window) {
     return true;
 }
 
+void SwitchToOtherProgram() {
+    CWindowWnd::KeyboardLeftProgram();
+}
+
 bool MoveWindow(CWindowWnd& window, const Rect& rc) {
     if (!window.IsWindow() || window.IsClosing())
         return false;

@@ -64,6 +64,8 @@ bool CloseWindow(CWindowWnd& window);
 // The user switched to the window or clicked it, and the window system gave
 // it the keyboard focus (a disabled window cannot take it).
 bool ActivateWindow(CWindowWnd& window);
+// The user switched to another program: no window of ours keeps the keyboard.
+void SwitchToOtherProgram();
 // The user moved or resized the window (screen coordinates).
 bool MoveWindow(CWindowWnd& window, const Rect& rc);
 // Clicks the item of an open pop-up menu.

@@ -123,6 +123,7 @@ void CWindowWnd::ShowPending() {
 void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     if (m_hWnd == 0 || m_bDestroyPending)
         return;
+    const bool wasOnScreen = IsOnScreen();
     m_bShowPending = false;
     if (show) {
         m_bVisible = true;
@@ -138,6 +139,12 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         if (CPaintManagerUI* pm = GetPaintManager())
             pm->OnMouseLeaveWindow();
     }
+    NotifyShown(wasOnScreen);
+}
+
+void CWindowWnd::NotifyShown(bool wasOnScreen) {
+    if (m_hWnd != 0 && IsOnScreen() != wasOnScreen)
+        SendMessage(WM_SHOWWINDOW, wasOnScreen ? 0 : 1, 0);
 }
 
 void CWindowWnd::ShowWindowCmd(int cmdShow) {
@@ -206,12 +213,14 @@ void CWindowWnd::Close(unsigned ret) {
 void CWindowWnd::DestroyWindow() {
     if (m_hWnd == 0 || m_bDestroyPending)
         return;
+    const bool wasOnScreen = IsOnScreen();
     m_bDestroyPending = true;
     // Gone from the screen at once; torn down at the next pump.
     m_bVisible = false;
     m_bShowPending = false;
     m_pNative->Hide();
     LoseKeyboard();
+    NotifyShown(wasOnScreen);
 }
 
 bool CWindowWnd::FinishPendingDestroy() {
@@ -282,10 +291,12 @@ void CWindowWnd::Minimize() {
     if (m_hWnd == 0 || m_bDestroyPending)
         return;
     ShowPending();
+    const bool wasOnScreen = IsOnScreen();
     m_bMinimized = true;
     m_bVisible = true;
     m_pNative->Minimize();
     LoseKeyboard();
+    NotifyShown(wasOnScreen);
 }
 
 void CWindowWnd::Restore() {
@@ -298,6 +309,7 @@ void CWindowWnd::Restore() {
     } else if (wasMinimized) {
         m_pNative->Restore();
         TakeKeyboard();
+        NotifyShown(false);
     }
 }
 
@@ -441,11 +453,53 @@ void CWindowWnd::TakeKeyboard() {
         pm->UpdateTextInput();
     else if (m_pNative)
         m_pNative->SetTextInput(false, Rect{});
+    NotifyActivation();
+}
+
+void CWindowWnd::KeyboardLeftProgram() {
+    t_foreground = nullptr;
+    NotifyActivation();
+}
+
+void CWindowWnd::NotifyActivation() {
+    // The active window: the one with the keyboard, or the one a pop-up
+    // borrowed it from (for the window system it never left that window).
+    const auto active = [] {
+        CWindowWnd* w = t_foreground;
+        for (std::size_t hops = 0; w != nullptr && w->m_bPopup && hops <= detail::Windows().size();
+             ++hops)
+            w = FromHandle(w->m_hKeyboardBefore);
+        return w != nullptr && !w->m_bPopup ? w : nullptr;
+    };
+    // A handler may move the keyboard again: each window is judged by the
+    // state at its turn, and told only of a change.
+    const std::vector<sys::WindowHandle> handles = [] {
+        std::vector<sys::WindowHandle> h;
+        for (CWindowWnd* w : detail::Windows())
+            h.push_back(w->m_hWnd);
+        return h;
+    }();
+    for (int pass = 0; pass < 2; ++pass) {
+        // Losses first, so a window never hears of its activation before the
+        // one it took the keyboard from heard of its loss.
+        for (sys::WindowHandle handle : handles) {
+            CWindowWnd* w = FromHandle(handle);
+            if (w == nullptr)
+                continue;
+            const bool now = w == active() && w->IsOnScreen() && !w->m_bDestroyPending;
+            if (now == w->m_bActive || now != (pass == 1))
+                continue;
+            w->m_bActive = now;
+            w->SendMessage(WM_ACTIVATE, now ? WA_ACTIVE : WA_INACTIVE, 0);
+        }
+    }
 }
 
 void CWindowWnd::LoseKeyboard() {
-    if (t_foreground != this)
+    if (t_foreground != this) {
+        NotifyActivation();  // a pop-up's owner may have gone
         return;
+    }
     t_foreground = nullptr;
     // A pop-up only borrowed the keyboard (for the window system it never
     // left the window below): it goes back to the window that had it, past
@@ -461,6 +515,7 @@ void CWindowWnd::LoseKeyboard() {
         }
         popup = before;
     }
+    NotifyActivation();
 }
 
 std::vector<CWindowWnd*> CWindowWnd::AllWindows() {

@@ -49,7 +49,10 @@ class CWindowWnd {
                              std::uint32_t exStyle, int x = 0, int y = 0, int cx = 0, int cy = 0);
     sys::WindowHandle GetOwner() const { return m_hOwner; }
 
-    // Shows (or hides) the window; `takeFocus` brings it to the front.
+    // Shows (or hides) the window; `takeFocus` brings it to the front. A
+    // visible window that leaves the screen (hidden, minimised, destroyed) is
+    // sent WM_SHOWWINDOW with wParam 0 after the change; one that comes back
+    // gets wParam 1.
     void ShowWindow(bool show = true, bool takeFocus = true);
     // The SW_* commands.
     void ShowWindowCmd(int cmdShow);
@@ -125,6 +128,14 @@ class CWindowWnd {
     // system already gave it the focus): text input follows its focused
     // control.
     void TakeKeyboard();
+    // The window system gave the keyboard to another program: no window of
+    // this thread has it until one is activated again.
+    static void KeyboardLeftProgram();
+    // This window has the keyboard, or a pop-up (menu, drop-down) borrowed it
+    // from this window. A window learns every change of it from WM_ACTIVATE
+    // (WA_ACTIVE or WA_INACTIVE, sent after the change); pop-ups are never
+    // active themselves.
+    bool IsActive() const { return m_bActive; }
 
     // The live windows of this thread, in creation order.
     static std::vector<CWindowWnd*> AllWindows();
@@ -144,6 +155,12 @@ class CWindowWnd {
     void ApplyClientSize();
     // This window no longer has the keyboard (hidden, minimised, destroyed).
     void LoseKeyboard();
+    // Sends WM_ACTIVATE to the windows whose activity changed with the
+    // keyboard.
+    static void NotifyActivation();
+    // Sends WM_SHOWWINDOW when the window went on or off the screen.
+    void NotifyShown(bool wasOnScreen);
+    bool IsOnScreen() const { return m_bVisible && !m_bMinimized && m_hWnd != 0; }
 
     sys::WindowHandle m_hWnd = 0;
     sys::WindowHandle m_hOwner = 0;
@@ -161,6 +178,7 @@ class CWindowWnd {
     bool m_bDestroyPending = false;
     bool m_bDestroying = false;
     bool m_bPopup = false;                    // a menu or drop-down
+    bool m_bActive = false;                   // as last told by WM_ACTIVATE
     sys::WindowHandle m_hKeyboardBefore = 0;  // a pop-up's: who had the keyboard
     unsigned m_nModalResult = 0;
     int m_nDispatch = 0;

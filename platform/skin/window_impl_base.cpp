@@ -99,6 +99,14 @@ LRESULT WindowImplBase::OnSysCommand(std::uint32_t, WPARAM, LPARAM, bool& bHandl
     return 0;
 }
 
+LRESULT WindowImplBase::OnActivate(std::uint32_t, WPARAM, LPARAM, bool&) {
+    return 0;
+}
+
+LRESULT WindowImplBase::OnShowWindow(std::uint32_t, WPARAM, LPARAM, bool&) {
+    return 0;
+}
+
 LRESULT WindowImplBase::HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT lRes = 0;
     bool bHandled = true;
@@ -117,6 +125,12 @@ LRESULT WindowImplBase::HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM 
             break;
         case WM_SYSCOMMAND:
             lRes = OnSysCommand(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_ACTIVATE:
+            lRes = OnActivate(uMsg, wParam, lParam, bHandled);
+            break;
+        case WM_SHOWWINDOW:
+            lRes = OnShowWindow(uMsg, wParam, lParam, bHandled);
             break;
         default:
             bHandled = false;

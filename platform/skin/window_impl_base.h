@@ -50,6 +50,11 @@ class WindowImplBase : public CWindowWnd,
     virtual LRESULT OnDestroy(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnSize(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnSysCommand(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    // The window became active (wParam WA_ACTIVE) or stopped being so
+    // (WA_INACTIVE); it went on (wParam 1) or off (0) the screen. Nothing
+    // by default.
+    virtual LRESULT OnActivate(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    virtual LRESULT OnShowWindow(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
 
     LRESULT HandleMessage(std::uint32_t uMsg, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(sys::WindowHandle hWnd) override;

@@ -272,9 +272,12 @@ bool SdlBackend::DispatchEvents() {
     }
     if (tasks_->RunPending())
         any = true;
-    // The user went to another program: open menus and drop-downs close.
-    if (focusLost_ && SDL_GetKeyboardFocus() == nullptr)
+    // The user went to another program: open menus and drop-downs close,
+    // and no window of ours keeps the keyboard.
+    if (focusLost_ && SDL_GetKeyboardFocus() == nullptr) {
         DismissPopupsExcept(nullptr);
+        ui::SwitchToOtherProgram();
+    }
     return any;
 }
 

@@ -2,6 +2,8 @@
 // combination with scripted hook events, the macro and recoil pattern pickers
 // with their preselection on virtual time, the limits and fallbacks.
 
+#include <algorithm>
+
 #include "data/default_functions.h"
 #include "data/function_codes.h"
 #include "pages/buttons/library_picker_wnd.h"
@@ -68,6 +70,37 @@ TEST_F(ButtonPageTest, TheKeyFieldCapturesTheLastKeyPressedWhileItHasTheFocus) {
     EXPECT_EQ(overlayDuringDialogs, std::vector<bool>{true});
     EXPECT_FALSE(OverlayShown());
     EXPECT_EQ(hookLibrary.calls.size(), 4u) << "nothing more to remove";
+}
+
+TEST_F(ButtonPageTest, TheKeyFieldStopsListeningWhileAnotherProgramHasTheKeyboard) {
+    Start();
+    Slot(1).code = kFunctionClick;
+    WhenOpen("ShortcutWnd", [this](skin::CWindowWnd& dialog) {
+        ASSERT_TRUE(skin::ui::Focus(dialog, "edit_key"));
+        ASSERT_TRUE(hookLibrary.Reporting());
+        skin::ui::SwitchToOtherProgram();
+        EXPECT_FALSE(hookLibrary.Reporting());
+        EXPECT_FALSE(hookLibrary.Key(kVkA)) << "typed in another program";
+        skin::ui::PumpPending();
+        EXPECT_EQ(Text(dialog, "edit_key"), "");
+        // Back in the dialog: the field still has the focus and listens again.
+        ASSERT_TRUE(skin::ui::ActivateWindow(dialog));
+        EXPECT_TRUE(hookLibrary.Reporting());
+        EXPECT_EQ(hookLibrary.Target(), dialog.GetHWND());
+        ASSERT_TRUE(hookLibrary.Key(kVkB));
+        skin::ui::PumpPending();
+        EXPECT_EQ(Text(dialog, "edit_key"), "B");
+        // Switched away again and the dialog closed from the taskbar: nothing
+        // is left listening.
+        skin::ui::SwitchToOtherProgram();
+        EXPECT_FALSE(hookLibrary.Reporting());
+        EXPECT_TRUE(skin::ui::CloseWindow(dialog));
+    });
+    Assign(3, "shortcut");
+    EXPECT_NE(Slot(3).code, kFunctionShortcut) << "closed without OK";
+    EXPECT_FALSE(hookLibrary.Reporting());
+    EXPECT_EQ(std::count(hookLibrary.calls.begin(), hookLibrary.calls.end(), "removehook()"), 2)
+        << "each hook installed is removed once";
 }
 
 TEST_F(ButtonPageTest, TickedBoxesGiveTheModifiers) {

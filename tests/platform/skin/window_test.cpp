@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <thread>
+#include <utility>
 
 #include "tests/platform/skin/skin_fixture.h"
 
@@ -257,6 +258,72 @@ TEST_F(WindowTest, TextInputFollowsTheWindowThatHasTheKeyboard) {
     ASSERT_TRUE(ui::Click(main, "btn_plain"));
     EXPECT_FALSE(typing());
     main.DestroyWindow();
+}
+
+// A window that notes what it is told of its activity and visibility.
+class WatchedWnd : public TestWnd {
+  public:
+    WatchedWnd(std::string className, std::string skin, std::vector<std::string>& events)
+        : TestWnd(std::move(className), std::move(skin)), m_events(events) {}
+    LRESULT OnActivate(std::uint32_t, WPARAM wParam, LPARAM, bool&) override {
+        m_events.push_back(std::string(GetWindowClassName()) +
+                           (wParam == WA_INACTIVE ? " inactive" : " active"));
+        return 0;
+    }
+    LRESULT OnShowWindow(std::uint32_t, WPARAM wParam, LPARAM, bool&) override {
+        m_events.push_back(std::string(GetWindowClassName()) +
+                           (wParam != 0 ? " shown" : " hidden"));
+        return 0;
+    }
+
+  private:
+    std::vector<std::string>& m_events;
+};
+
+TEST_F(WindowTest, AWindowIsToldWhenItGainsOrLosesTheKeyboardOrTheScreen) {
+    std::vector<std::string> events;
+    const auto taken = [&events] { return std::exchange(events, {}); };
+    WatchedWnd main("Quillon", "gallery.xml", events);
+    ASSERT_NE(main.Create(0, "", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 572), 0u);
+    EXPECT_THAT(taken(), ElementsAre("Quillon active"));
+    EXPECT_TRUE(main.IsActive());
+
+    // A dialog takes the keyboard; closing it does not by itself give it back.
+    WatchedWnd dialog("MsgWnd", "dialog.xml", events);
+    ASSERT_NE(dialog.Create(main.GetHWND(), "MsgWnd", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 160),
+              0u);
+    EXPECT_THAT(taken(), ElementsAre("Quillon inactive", "MsgWnd active"));
+    dialog.DestroyWindow();
+    EXPECT_THAT(taken(), ElementsAre("MsgWnd inactive", "MsgWnd hidden"));
+    ui::PumpPending();
+    ASSERT_TRUE(ui::ActivateWindow(main));
+    EXPECT_THAT(taken(), ElementsAre("Quillon active"));
+
+    // The user goes to another program and comes back.
+    ui::SwitchToOtherProgram();
+    EXPECT_THAT(taken(), ElementsAre("Quillon inactive"));
+    EXPECT_FALSE(main.IsActive());
+    EXPECT_EQ(CWindowWnd::GetForeground(), nullptr);
+    ASSERT_TRUE(ui::ActivateWindow(main));
+    EXPECT_THAT(taken(), ElementsAre("Quillon active"));
+    ASSERT_TRUE(ui::ActivateWindow(main));
+    EXPECT_THAT(taken(), IsEmpty()) << "told of changes only";
+
+    // Minimised and restored, hidden and shown.
+    main.Minimize();
+    EXPECT_THAT(taken(), ElementsAre("Quillon inactive", "Quillon hidden"));
+    main.Restore();
+    EXPECT_THAT(taken(), ElementsAre("Quillon active", "Quillon shown"));
+    main.ShowWindow(false);
+    EXPECT_THAT(taken(), ElementsAre("Quillon inactive", "Quillon hidden"));
+    EXPECT_FALSE(main.IsActive());
+    main.ShowWindow(false);
+    EXPECT_THAT(taken(), IsEmpty());
+    main.ShowWindow(true);
+    EXPECT_THAT(taken(), ElementsAre("Quillon active", "Quillon shown"));
+    main.DestroyWindow();
+    EXPECT_THAT(taken(), ElementsAre("Quillon inactive", "Quillon hidden"));
+    ui::PumpPending();
 }
 
 TEST_F(WindowTest, ModalLoopsLetTimeAndMessagesRun) {
