@@ -42,23 +42,24 @@ int main(int argc, char** argv) {
     const bool startHidden = commandLineLength > 0 || argc > 1;
     sys::DebugTrace("ilen = %d\r\n", static_cast<int>(commandLineLength));
 
-    // One program per user: a second start shows the first one's window.
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    // One program per user: a second start shows the first one's window. A
+    // start that cannot take the guard does not run: unguarded, two programs
+    // would overwrite each other's saves.
     auto instance = std::make_unique<sys::SingleInstance>(
-        sys::DefaultInstanceFolder(runtimeDir != nullptr ? runtimeDir : "", ::getuid()));
-    if (instance->GetRole() == sys::SingleInstance::Role::Failed)
-        instance =
-            std::make_unique<sys::SingleInstance>(sys::DefaultInstanceFolder("", ::getuid()));
+        sys::DefaultInstanceFolder(sys::InstanceEnvironmentFromProcess()));
     if (instance->GetRole() == sys::SingleInstance::Role::Second) {
         instance->NotifyFirst(2000);
         return 1;
     }
-    if (instance->GetRole() == sys::SingleInstance::Role::Failed)
-        sys::DebugTrace("single instance: %s; running without it\n", instance->Error().c_str());
+    if (instance->GetRole() == sys::SingleInstance::Role::Failed) {
+        std::fprintf(stderr, "quillon: cannot make sure that only one copy runs: %s\n",
+                     instance->Error().c_str());
+        return 1;
+    }
 
     const std::filesystem::path programFolder = sys::ProgramFolder();
-    app::MainWndPaths paths{programFolder,
-                            ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess())};
+    const DataRootChoice dataRoot = ChooseDataRoot(programFolder, UserDataEnvironmentFromProcess());
+    app::MainWndPaths paths{programFolder, dataRoot.root, dataRoot.readOnly};
 
     // Asked to stop (the session ends, kill): close as the tray's exit does.
     sys::QuitOnSignals quitOnSignals(sys::ThisThreadQueue().Id());
@@ -120,8 +121,7 @@ int main(int argc, char** argv) {
     services.focusWatcher = focusWatcher.get();
     sys::DesktopNotifier notifier(sys::SessionBusAddress(), "Quillon Configure", 2500);
     services.notifier = &notifier;
-    if (instance->GetRole() == sys::SingleInstance::Role::First)
-        services.commands = instance.get();
+    services.commands = instance.get();
     sys::RealClock clock;
     services.clock = &clock;
     services.keyboardLayout = &sys::GetKeyboardLayout();
@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
             window.CenterWindow();
             if (device.deviceState != kDeviceOpen || startHidden || device.deviceReady != 1)
                 window.ShowWindow(false);
-            if (instance->GetRole() == sys::SingleInstance::Role::First)
-                instance->Listen(window.GetHWND(), app::kShowWindowMessage,
+            instance->Listen(window.GetHWND(), app::kShowWindowMessage,
                                  app::kInstanceCommandMessage);
             skin::CPaintManagerUI::MessageLoop();
         }

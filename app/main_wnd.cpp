@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "app/settings_wnd.h"
 #include "data/function_codes.h"
@@ -155,6 +156,12 @@ void CMainWnd::InitWindow() {
             "running as root, which is not needed: the udev rule gives the user "
             "the mouse\n");
         m_bRootNoticeDue = true;
+        PostMessage(kRootNoticeMessage);
+    }
+    if (m_paths.dataReadOnly) {
+        sys::DebugTrace("%s cannot be written: changes are not kept\n",
+                        DataFolder(m_paths.dataRoot).c_str());
+        m_bReadOnlyNoticeDue = true;
         PostMessage(kRootNoticeMessage);
     }
 
@@ -443,14 +450,18 @@ void CMainWnd::ShowMainWindow() {
 void CMainWnd::ShowRootNoticeIfDue() {
     // Started hidden (autostart), the notice waits until the user opens the
     // window: nobody is there to read it at login.
-    if (!m_bRootNoticeDue || !IsVisible())
+    if ((!m_bRootNoticeDue && !m_bReadOnlyNoticeDue) || !IsVisible())
         return;
-    m_bRootNoticeDue = false;
+    const bool root = std::exchange(m_bRootNoticeDue, false);
+    const bool readOnly = std::exchange(m_bReadOnlyNoticeDue, false);
     // Right after the start the window may not be on the screen yet; it goes
     // there first, or it would appear over its own message box.
     ShowPending();
     pages::OverlayScope overlay(*this);
-    pages::ShowMessageBox(GetHWND(), "warning_title_text", "root_not_needed_text");
+    if (readOnly)
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "data_read_only_text");
+    if (root)
+        pages::ShowMessageBox(GetHWND(), "warning_title_text", "root_not_needed_text");
 }
 
 void CMainWnd::ShowNoDeviceMessage() {
@@ -938,6 +949,9 @@ std::optional<std::pair<bool, std::string>> CMainWnd::RunInstanceCommand(
         m_autoSwitch.ReloadRules();
         return std::make_pair(true, std::string());
     }
+    // The command line works through this program only on the data it uses.
+    if (command.verb == "where")
+        return std::make_pair(true, m_paths.dataRoot.string());
     // A dialog decides about the profile in force (reset, delete): nothing
     // changes it under the dialog.
     if (m_bDialogOpen)

@@ -72,6 +72,9 @@ inline constexpr int kMainWindowHeight = 572;
 struct MainWndPaths {
     std::filesystem::path programFolder;  // Data.ini, logo.png, Language/, Pelmont.so
     std::filesystem::path dataRoot;       // holds Data/
+    // Data/ holds the user's data but cannot be written: the user is told at
+    // start, and saves fail.
+    bool dataReadOnly = false;
 };
 
 // The platform pieces the window uses, passed in so tests can stand in.
@@ -172,7 +175,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     void RefreshPages();
 
     // A profile per application: the settings dialog, and the command line's
-    // requests ("use", "import", "rules").
+    // requests ("use", "import", "rules", "where").
     void OpenSettings();
     void RunInstanceCommands();
     CAutoSwitch& AutoSwitch() { return m_autoSwitch; }
@@ -255,6 +258,7 @@ class CMainWnd : public skin::WindowImplBase, public pages::IPageHost, private I
     bool m_bForceReload = false;
     bool m_bNoDeviceShowing = false;
     bool m_bRootNoticeDue = false;
+    bool m_bReadOnlyNoticeDue = false;
     bool m_bDialogOpen = false;
     int m_nPendingApplies = 0;
     int m_nOverlayDepth = 0;  // dialogs open over the window

@@ -183,7 +183,8 @@ LoadedRules ReadRulesFile(const std::filesystem::path& dataRoot, LoadMode mode) 
     if (!std::filesystem::exists(status))
         return loaded;
     // Checked before reading: a huge file is never read whole.
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
     if (!ec && size > kMaxRulesFileBytes) {
         sys::DebugTrace("%s is larger than %zu bytes: not read\n", file.c_str(),
                         kMaxRulesFileBytes);
@@ -191,7 +192,7 @@ LoadedRules ReadRulesFile(const std::filesystem::path& dataRoot, LoadMode mode) 
         loaded.state = RulesFileState::kTooLarge;
         return loaded;
     }
-    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
+    const std::optional<std::vector<std::byte>> bytes = ReadDataFile(file);
     if (!bytes) {
         SetAsideUnreadable(file, mode);
         loaded.state = RulesFileState::kUnreadable;
@@ -227,7 +228,7 @@ AppRules LoadRules(const std::filesystem::path& dataRoot, LoadMode mode) {
 
 bool SaveRules(const AppRules& rules, const std::filesystem::path& dataRoot) {
     const std::string text = RulesToJson(rules);
-    return WriteFileAtomically(RulesFilePath(dataRoot), std::as_bytes(std::span(text)));
+    return WriteDataFile(RulesFilePath(dataRoot), std::as_bytes(std::span(text)));
 }
 
 }  // namespace quillon

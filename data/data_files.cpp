@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -101,8 +102,9 @@ void GiveToFolderOwner(const std::filesystem::path& made, const std::filesystem:
     }
 }
 
-// Creates `folder` and its missing parents. Each folder made here is synced
-// into its parent, so a crash cannot lose it with the files written in it.
+// Creates `folder` and its missing parents, each 0700: what the user records
+// is no one else's to list. Each folder made here is synced into its parent,
+// so a crash cannot lose it with the files written in it.
 bool MakeFolders(const std::filesystem::path& folder) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) {
@@ -112,7 +114,7 @@ bool MakeFolders(const std::filesystem::path& folder) {
     if (parent != folder && !MakeFolders(parent)) {
         return false;
     }
-    if (::mkdir(folder.c_str(), 0777) != 0) {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
         // Another writer may have made it meanwhile; it syncs the parent.
         return errno == EEXIST && std::filesystem::is_directory(folder, ec);
     }
@@ -120,36 +122,69 @@ bool MakeFolders(const std::filesystem::path& folder) {
     return SyncFolder(parent);
 }
 
-// The file a write of `path` replaces: `path` itself, or the file its symbolic
-// links lead to, so that a link is written through rather than replaced by a
-// plain file. None for a loop of links.
-std::optional<std::filesystem::path> WriteTarget(std::filesystem::path path) {
-    constexpr int kMaxLinks = 40;  // as the kernel allows
-    for (int links = 0; links < kMaxLinks; ++links) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-            return path;
-        }
-        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-        if (ec) {
-            return std::nullopt;
-        }
-        path = target.is_absolute() ? target : FolderOf(path) / target;
+// Whose files a folder may hold for a write that is not of user data: this
+// user's and, run as root, those of the folder's owner.
+bool OwnedHere(const struct stat& file, const struct stat& folder) {
+    const uid_t me = ::geteuid();
+    return file.st_uid == me || (me == 0 && file.st_uid == folder.st_uid);
+}
+
+// The user whose data a data folder holds: this user or, run as root, the
+// owner of the folder it is in (root works in a user's folder for that
+// user). Found from the folder's path, so that a data folder that is a link
+// to someone else's folder is not taken for the user's.
+uid_t DataUser(const std::filesystem::path& folder) {
+    const uid_t me = ::geteuid();
+    struct stat holder {};
+    if (me != 0 || ::stat(FolderOf(folder).c_str(), &holder) != 0) {
+        return me;
     }
-    return std::nullopt;
+    return holder.st_uid;
+}
+
+bool BelongsTo(const struct stat& st, uid_t user) {
+    return st.st_uid == ::geteuid() || st.st_uid == user;
+}
+
+// The data folder `dir` (at `folder`) is the user's: nothing in it is read,
+// set aside or written otherwise. A link in its place is the user's making
+// and may lead only to a folder of the user's own.
+bool IsUsersDataFolder(const struct stat& dir, const std::filesystem::path& folder) {
+    const uid_t user = DataUser(folder);
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        return dir.st_uid == user;
+    }
+    return BelongsTo(dir, user);
+}
+
+bool IsUsersDataFolder(const std::filesystem::path& folder) {
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 && IsUsersDataFolder(dir, folder);
 }
 
 // Temporary files are ".<name>.XXXXXX" beside the file they replace, the X's
-// being the letters and digits mkostemp puts there.
-constexpr char kTempSuffix[] = ".XXXXXX";
+// being letters and digits.
 constexpr std::size_t kTempRandomLength = 6;
 
-std::string TempPattern(const std::filesystem::path& target) {
-    std::string pattern = FolderOf(target).string();
-    pattern += "/.";
-    pattern += target.filename().string();
-    pattern += kTempSuffix;
-    return pattern;
+// Makes a new temporary file for `name` in the folder `dirFd`, mode 0600 and
+// never through a link; its name in `temp`. -1 on failure.
+int MakeTempFile(int dirFd, const std::string& name, std::string& temp) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = "." + name + ".";
+        for (std::size_t i = 0; i < kTempRandomLength; ++i) {
+            temp += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        const int fd = ::openat(dirFd, temp.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 bool IsTempFileOf(std::string_view entry, std::string_view fileName) {
@@ -200,7 +235,7 @@ std::vector<std::byte> ListBytes(const std::vector<std::unique_ptr<Record>>& lis
 template <typename Record>
 bool SaveList(const std::vector<std::unique_ptr<Record>>& list, const std::filesystem::path& path,
               SaveReport* report = nullptr) {
-    return WriteFileAtomically(path, ListBytes(list), report);
+    return WriteDataFile(path, ListBytes(list), report);
 }
 
 std::filesystem::path DataFile(const std::filesystem::path& programFolder, const char* name) {
@@ -325,42 +360,88 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
 
 namespace {
 
-// The write of WriteFileAtomically; the caller holds the file's lock.
-bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-    if (!MakeFolders(FolderOf(path))) {
+// What a write may find in the file's place.
+enum class Replace {
+    kOwnFileOnly,  // anything but a regular file of ours there fails the write
+    kSetAside,     // anything else there is set aside first (user data files)
+};
+
+void SetAsideLocked(const std::filesystem::path& file);
+
+// The write of WriteFileAtomically in the folder `dirFd` (`folder`); the
+// caller holds the file's lock. Only the folder's entry is ever replaced
+// (renameat): nothing is written through a link in the file's place.
+bool WriteInFolder(int dirFd, const std::filesystem::path& folder, const std::string& name,
+                   std::span<const std::byte> bytes, Replace replace, mode_t newMode) {
+    struct stat dir {};
+    if (::fstat(dirFd, &dir) != 0) {
         return false;
     }
-    const std::optional<std::filesystem::path> target = WriteTarget(path);
-    if (!target) {
+    const bool userData = replace == Replace::kSetAside;
+    const uid_t user = DataUser(folder);
+    if (userData && !IsUsersDataFolder(dir, folder)) {
+        sys::DebugTrace("%s is not the user's folder; %s not written\n", folder.c_str(),
+                        name.c_str());
         return false;
     }
-    std::string temp = TempPattern(*target);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    struct stat old {};
+    bool replacing = ::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT) {
+        return false;
+    }
+    const bool ours = userData ? BelongsTo(old, user) : OwnedHere(old, dir);
+    if (replacing && (!S_ISREG(old.st_mode) || !ours)) {
+        // A link, a device or another user's file: not ours to replace.
+        if (replace == Replace::kOwnFileOnly) {
+            sys::DebugTrace("%s is no file of ours; not replaced\n", (folder / name).c_str());
+            return false;
+        }
+        SetAsideLocked(folder / name);
+        replacing = ::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (replacing || errno != ENOENT) {
+            return false;
+        }
+    }
+    std::string temp;
+    const int fd = MakeTempFile(dirFd, name, temp);
     if (fd < 0) {
         return false;
     }
-    // Keep the permissions and the owner of the file being replaced; new files
-    // get rw-r--r-- and, made by root, the folder's owner.
-    struct stat old {};
-    const bool replacing = ::stat(target->c_str(), &old) == 0;
-    ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644);
-    if (replacing && ::geteuid() == 0 && old.st_uid != 0) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            sys::DebugTrace("cannot keep the owner of %s\n", target->c_str());
+    // User data files are private; other files keep the permissions of the
+    // file they replace. Run as root, the owner of the replaced file (or, for
+    // a new file, of the folder) is kept.
+    ::fchmod(fd, newMode != 0 ? newMode : replacing ? (old.st_mode & 07777) : 0644);
+    if (::geteuid() == 0) {
+        const struct stat& owner = replacing ? old : dir;
+        if (owner.st_uid != 0 && ::fchown(fd, owner.st_uid, owner.st_gid) != 0) {
+            sys::DebugTrace("cannot give %s to its owner\n", (folder / name).c_str());
         }
-    } else if (!replacing) {
-        GiveToFolderOwner(temp, FolderOf(*target));
     }
-
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), target->c_str()) == 0) {
+    if (ok && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0) {
         // The new file is in place, but only the folder's sync makes it last.
-        return SyncFolder(FolderOf(*target));
+        return ::fsync(dirFd) == 0 || errno == EINVAL;
     }
-    ::unlink(temp.c_str());
+    ::unlinkat(dirFd, temp.c_str(), 0);
     return false;
+}
+
+bool WriteLocked(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                 Replace replace, mode_t newMode) {
+    const std::filesystem::path folder = FolderOf(path);
+    if (path.filename().empty() || !MakeFolders(folder)) {
+        return false;
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return false;
+    }
+    const bool ok =
+        WriteInFolder(dirFd, folder, path.filename().string(), bytes, replace, newMode);
+    ::close(dirFd);
+    return ok;
 }
 
 // How reading a data file went.
@@ -392,14 +473,16 @@ ssize_t ReadFully(int fd, void* out, std::size_t size) {
 // Opens a data file for reading and gives its size; -1 when it is missing
 // (`read` kMissing) or is no regular file that fits in memory (kUnreadable).
 int OpenDataFile(const std::filesystem::path& path, std::uint64_t& size, FileRead& read) {
-    // Non-blocking: a fifo in the file's place must not hang the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking: a fifo in the file's place must not hang the start. A
+    // link in its place is not followed (ELOOP): it counts as unreadable.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         read = errno == ENOENT || errno == ENOTDIR ? FileRead::kMissing : FileRead::kUnreadable;
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !IsUsersDataFolder(FolderOf(path)) ||
+        !BelongsTo(st, DataUser(FolderOf(path))) ||
         static_cast<std::uint64_t>(st.st_size) > MemoryBytes()) {
         ::close(fd);
         read = FileRead::kUnreadable;
@@ -465,27 +548,24 @@ FileRead ReadIndexFile(const std::filesystem::path& path, IndexRecord& record) {
     return FileRead::kRead;
 }
 
-// Temporary files of `path` that a crash left behind, beside it and beside
-// the file its links lead to. The file's lock keeps this process's own
-// writes whole.
+// Temporary files of `path` that a crash left behind. The file's lock keeps
+// this process's own writes whole.
 void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
     FileEntry& entry = EntryOf<FileEntry>(path);
     std::lock_guard lock(entry.mutex);
     RemoveTempFilesOf(path);
-    if (const auto target = WriteTarget(path); target && *target != path) {
-        RemoveTempFilesOf(*target);
-    }
 }
 
 }  // namespace
 
-void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
-    if (mode == LoadMode::kReadOnly) {
-        sys::DebugTrace("%s cannot be read; defaults are used\n", file.c_str());
+namespace {
+
+// SetAsideUnreadable with the file's lock held.
+void SetAsideLocked(const std::filesystem::path& file) {
+    if (!IsUsersDataFolder(FolderOf(file))) {
+        sys::DebugTrace("%s cannot be read; not the user's folder, left alone\n", file.c_str());
         return;
     }
-    FileEntry& entry = EntryOf<FileEntry>(file);
-    std::lock_guard lock(entry.mutex);
     for (int n = 0; n < 1000; ++n) {
         std::string aside = file.string() + ".unreadable";
         if (n > 0) {
@@ -512,6 +592,18 @@ void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
     sys::DebugTrace("%s cannot be read nor set aside: %s\n", file.c_str(), std::strerror(errno));
 }
 
+}  // namespace
+
+void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode) {
+    if (mode == LoadMode::kReadOnly) {
+        sys::DebugTrace("%s cannot be read; defaults are used\n", file.c_str());
+        return;
+    }
+    FileEntry& entry = EntryOf<FileEntry>(file);
+    std::lock_guard lock(entry.mutex);
+    SetAsideLocked(file);
+}
+
 void SaveReport::Note(const std::filesystem::path& file, bool ok, int error) {
     if (ok) {
         written.push_back(file);
@@ -521,22 +613,63 @@ void SaveReport::Note(const std::filesystem::path& file, bool ok, int error) {
     }
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
-                         SaveReport* report) {
+namespace {
+
+// The failing call leaves its reason in errno.
+bool WriteNoted(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                Replace replace, mode_t newMode, SaveReport* report) {
     bool ok = false;
     int error = 0;
     {
         FileEntry& entry = EntryOf<FileEntry>(path);
         std::lock_guard lock(entry.mutex);
-        // The failing call leaves its reason in errno.
         errno = 0;
-        ok = WriteLocked(path, bytes);
+        ok = WriteLocked(path, bytes, replace, newMode);
         error = errno != 0 ? errno : EIO;
     }
     if (report != nullptr) {
         report->Note(path, ok, error);
     }
     return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                         SaveReport* report) {
+    return WriteNoted(path, bytes, Replace::kOwnFileOnly, 0, report);
+}
+
+bool WriteDataFile(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                   SaveReport* report) {
+    return WriteNoted(path, bytes, Replace::kSetAside, 0600, report);
+}
+
+std::optional<std::vector<std::byte>> ReadDataFile(const std::filesystem::path& path) {
+    std::uint64_t size = 0;
+    FileRead read = FileRead::kRead;
+    const int fd = OpenDataFile(path, size, read);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::byte> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const ssize_t got = ReadFully(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (got < 0) {
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+bool MakePrivateFolders(const std::filesystem::path& folder) {
+    return MakeFolders(folder);
 }
 
 namespace {
@@ -565,8 +698,8 @@ bool SaveProfileList(const std::filesystem::path& programFolder,
         const bool same = unchangedIndex && entry.indexWritten &&
                           entry.indexWritten->currentProfile == index->currentProfile &&
                           entry.indexWritten->reserved == index->reserved;
-        if (same || WriteFileAtomically(DataFile(programFolder, kIndexFileName),
-                                        std::as_bytes(std::span(&*index, 1)), report)) {
+        if (same || WriteDataFile(DataFile(programFolder, kIndexFileName),
+                                  std::as_bytes(std::span(&*index, 1)), report)) {
             entry.indexGeneration = std::max(entry.indexGeneration, generation);
             entry.indexWritten = *index;
         } else {
@@ -575,7 +708,7 @@ bool SaveProfileList(const std::filesystem::path& programFolder,
         }
     }
     if (profiles && !stale(entry.profilesGeneration)) {
-        if (WriteFileAtomically(DataFile(programFolder, kProfileFileName), *profiles, report)) {
+        if (WriteDataFile(DataFile(programFolder, kProfileFileName), *profiles, report)) {
             entry.profilesGeneration = std::max(entry.profilesGeneration, generation);
         } else {
             ok = false;

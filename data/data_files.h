@@ -6,20 +6,25 @@
 // Writes are atomic: a temporary file in the same folder is written, flushed
 // and renamed over the old file, so a crash or a full disk never leaves a torn
 // file, and a failed write keeps the old file and returns false. Writes of one
-// file never overlap (one lock per file, shared by every thread). A data file
-// that is a symbolic link is written through to the file it leads to.
-// Temporary files a crash left behind are removed when the files are loaded
-// (not by read-only loads). A trailing partial record in a file is dropped.
+// file never overlap (one lock per file, shared by every thread). Data files
+// are private: mode 0600 in a folder made 0700. Only the folder's entry is
+// ever replaced, never a file a link leads to. Temporary files a crash left
+// behind are removed when the files are loaded (not by read-only loads). A
+// trailing partial record in a file is dropped.
 //
 // Loading reads each file once, straight into its records: memory near the
 // file's size, time linear in it. A file that is there but cannot be read
 // whole (no permission, an I/O error, no regular file, larger than the
-// machine's memory) is never written over: loading renames it
+// machine's memory) or is not the user's own (a symbolic link, another
+// user's file) is never read nor written over: loading renames it
 // "<name>.unreadable" (".unreadable.1", ... when that is taken) and goes on as
 // if it were missing; a read-only load leaves it where it is.
 //
-// Run as root, files and folders made in a user's folder get that folder's
-// owner, and a replaced file keeps its owner.
+// Run as root, the user is the owner of the folder that holds Data/: files
+// and folders made there get that owner and a replaced file keeps its owner.
+// A Data/ or a data file of anyone but root and that user (say, Data/ a link
+// into another user's folder) is not the user's: never read, set aside or
+// written.
 
 #include <cstddef>
 #include <cstdint>
@@ -226,13 +231,26 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
 // later write replaces what it holds. kReadOnly leaves it in place and only
 // says so in the debug output.
 void SetAsideUnreadable(const std::filesystem::path& file, LoadMode mode);
-// Writes `bytes` to a temporary file beside `path` (beside the file its
-// symbolic links lead to, if it is one), flushes it and renames it over that
-// file, then syncs the folder; missing folders are created and synced into
-// their parents. Writes of one path never overlap. False on any failure: the
+// Writes `bytes` to a temporary file beside `path`, flushes it and renames it
+// over `path`, then syncs the folder; missing folders are created (0700) and
+// synced into their parents. Writes of one path never overlap. Nothing is
+// written through a link: a symbolic link, a non-regular file or another
+// user's file at `path` fails the write and is left as it is. A new file gets
+// rw-r--r--, a replaced one keeps its permissions. False on any failure: the
 // old file is intact, unless only the folder's sync failed (the new file is in
 // place but may not survive a crash). `report`, when given, notes the outcome.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                          SaveReport* report = nullptr);
+// The same for a user data file: always mode 0600, and whatever stands at
+// `path` that is not the user's own regular file is first set aside as an
+// unreadable file is.
+bool WriteDataFile(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                   SaveReport* report = nullptr);
+// A user data file read whole; none when it is missing or unreadable as the
+// loads above count it (a link, no regular file, another user's file).
+std::optional<std::vector<std::byte>> ReadDataFile(const std::filesystem::path& path);
+// Creates `folder` and its missing parents, each 0700 (given to the owner of
+// the folder they are made in when made by root).
+bool MakePrivateFolders(const std::filesystem::path& folder);
 
 }  // namespace quillon

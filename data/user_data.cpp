@@ -1,5 +1,6 @@
 #include "data/user_data.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +26,21 @@ bool ProgramFolderServes(const std::filesystem::path& programFolder) {
     return Writable(programFolder);
 }
 
+// Data/ holds a data file of this user (root: of anyone, as root's own start
+// leaves files of the folder's owner). Default.pbin is shipped, not the
+// user's.
+bool HoldsUserData(const std::filesystem::path& root) {
+    const std::filesystem::path data = DataFolder(root);
+    for (const char* name :
+         {kIndexFileName, kProfileFileName, kMacroFileName, kGunFileName, "rules.json"}) {
+        struct stat info {};
+        if (::lstat((data / name).c_str(), &info) == 0 &&
+            (info.st_uid == ::geteuid() || ::geteuid() == 0))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::filesystem::path UserDataRoot(const UserDataEnvironment& env) {
@@ -37,14 +53,13 @@ std::filesystem::path UserDataRoot(const UserDataEnvironment& env) {
 
 bool PrepareUserDataRoot(const std::filesystem::path& root,
                          const std::filesystem::path& programFolder) {
-    std::error_code ec;
-    std::filesystem::create_directories(DataFolder(root), ec);
-    if (ec)
+    if (!MakePrivateFolders(DataFolder(root)))
         return false;
+    std::error_code ec;
     const auto seeded = DataFolder(root) / "Default.pbin";
-    if (!std::filesystem::exists(seeded, ec)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(seeded, ec))) {
         if (auto bytes = ReadWholeFile(DataFolder(programFolder) / "Default.pbin"))
-            WriteFileAtomically(seeded, *bytes);
+            WriteDataFile(seeded, *bytes);
     }
     return true;
 }
@@ -58,16 +73,33 @@ UserDataEnvironment UserDataEnvironmentFromProcess() {
     return env;
 }
 
-std::filesystem::path ChooseDataRoot(const std::filesystem::path& programFolder,
-                                     const UserDataEnvironment& env) {
-    if (ProgramFolderServes(programFolder))
-        return programFolder;
-    const std::filesystem::path root = UserDataRoot(env);
-    if (root.empty() || !PrepareUserDataRoot(root, programFolder)) {
-        sys::DebugTrace("no folder for the user's data; using %s\n", programFolder.c_str());
-        return programFolder;
+DataRootChoice FindDataRoot(const std::filesystem::path& programFolder,
+                            const UserDataEnvironment& env) {
+    if (HoldsUserData(programFolder))
+        return {programFolder, !Writable(DataFolder(programFolder)), false};
+    const std::filesystem::path user = UserDataRoot(env);
+    if (ProgramFolderServes(programFolder) || user.empty())
+        return {programFolder, !ProgramFolderServes(programFolder), false};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(DataFolder(user), ec))
+        return {user, false, true};
+    return {user, !Writable(DataFolder(user)), false};
+}
+
+DataRootChoice ChooseDataRoot(const std::filesystem::path& programFolder,
+                              const UserDataEnvironment& env) {
+    DataRootChoice choice = FindDataRoot(programFolder, env);
+    if (choice.toPrepare) {
+        if (!PrepareUserDataRoot(choice.root, programFolder)) {
+            sys::DebugTrace("no folder for the user's data; using %s\n", programFolder.c_str());
+            return {programFolder, !ProgramFolderServes(programFolder), false};
+        }
+        choice.toPrepare = false;
     }
-    return root;
+    if (choice.readOnly)
+        sys::DebugTrace("the data in %s cannot be written: changes are not kept\n",
+                        DataFolder(choice.root).c_str());
+    return choice;
 }
 
 }  // namespace quillon

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/system/debug_output.h"
@@ -157,11 +159,38 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-bool SameUser(int fd) {
+// The user of the process at the other end; none when it cannot be told.
+std::optional<uid_t> PeerUser(int fd) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           credentials.uid == geteuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
+
+bool SameUser(int fd) {
+    return PeerUser(fd) == geteuid();
+}
+
+// Who is at the other end of `fd` when it is not this user; empty when it is.
+std::string OtherUser(int fd) {
+    const std::optional<uid_t> user = PeerUser(fd);
+    if (user == geteuid()) {
+        return {};
+    }
+    return user ? "another user (uid " + std::to_string(*user) + ")" : "a process of unknown user";
+}
+
+// What holds a name this process could not take, when it is not this user.
+std::string HolderOf(const std::string& name) {
+    const int fd = Connect(name);
+    if (fd < 0) {
+        return {};
+    }
+    std::string holder = OtherUser(fd);
+    close(fd);
+    return holder;
 }
 
 // The request carried out on the stored state, while the caller holds the name.
@@ -325,6 +354,12 @@ SimControlServer::Claim SimControlServer::TryClaim() {
     }
     close(fd);
     if (error == EADDRINUSE) {
+        if (const std::string holder = HolderOf(name_); !holder.empty() && !toldHeld_) {
+            sys::DebugTrace("Pelmont: the simulated mouse's name %s is held by %s; "
+                            "its requests are not served here\r\n",
+                            name_.c_str(), holder.c_str());
+            toldHeld_ = true;
+        }
         return Claim::kHeld;
     }
     sys::DebugTrace("Pelmont: cannot serve the simulated mouse: %s\r\n",
@@ -409,6 +444,13 @@ SimOutcome WorkSimulatedMouse(const SimOptions& options, std::string_view reques
             return {SimOutcome::kNoAnswer, std::strerror(error)};
         }
         if (const int fd = Connect(name); fd >= 0) {
+            // Only the user's own program is asked: anyone else holding the
+            // name could answer anything.
+            if (const std::string other = OtherUser(fd); !other.empty()) {
+                close(fd);
+                return {SimOutcome::kNoAnswer,
+                        "the simulated mouse's name is held by " + other + "; not asking it"};
+            }
             std::string reply;
             const bool answered =
                 WriteAll(fd, std::string(request) + "\n") && ReadLine(fd, reply, kMaxReply);

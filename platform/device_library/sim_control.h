@@ -10,7 +10,9 @@
 // The name is an abstract unix socket ("quillon-sim-UID-HASH", the hash of
 // the state file's full path): it leaves no file beside the state and is
 // released when its holder exits, however it exits. Only the user's own
-// processes are answered.
+// processes are answered, and quillonctl asks only a holder of its own user
+// (another user who takes the name first is refused, and a program that
+// cannot take the name says so in the debug output).
 //
 // Requests and replies are one line of text each:
 //   press dpi|rate|mode  -> "ok VALUE" (the stage, report interval or button set)
@@ -76,6 +78,7 @@ class SimControlServer {
     std::atomic<int> listenFd_{-1};
     int stopFd_ = -1;
     bool claimedFirst_ = false;  // taken by the constructor; onClaimed still due
+    bool toldHeld_ = false;      // another user's hold of the name was traced
     std::thread thread_;
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -64,11 +65,31 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address) {
     return true;
 }
 
+// Makes `folder` and its missing parents, each 0700.
+std::string MakeFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        return {};
+    }
+    if (errno != ENOENT || folder.parent_path() == folder) {
+        return Describe("cannot create", folder, errno);
+    }
+    if (std::string why = MakeFolder(folder.parent_path()); !why.empty()) {
+        return why;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return Describe("cannot create", folder, errno);
+    }
+    return {};
+}
+
 // The folder exists (made 0700 when missing), is a directory of ours, and no
 // one else may add or replace files in it.
 std::string CheckFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return Describe("cannot create", folder, errno);
+    if (folder.empty()) {
+        return "no folder for the lock: XDG_RUNTIME_DIR, XDG_STATE_HOME and HOME are unset";
+    }
+    if (std::string why = MakeFolder(folder); !why.empty()) {
+        return why;
     }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
@@ -165,11 +186,32 @@ std::string ReadLine(int fd, int timeoutMs) {
 
 }  // namespace
 
-std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t uid) {
-    if (!runtimeDir.empty() && runtimeDir.front() == '/') {
-        return std::filesystem::path(runtimeDir);
+InstanceEnvironment InstanceEnvironmentFromProcess() {
+    InstanceEnvironment env;
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) {
+        env.runtimeDir = v;
     }
-    return std::filesystem::path("/tmp") / ("quillon-" + std::to_string(uid));
+    if (const char* v = std::getenv("XDG_STATE_HOME")) {
+        env.stateHome = v;
+    }
+    if (const char* v = std::getenv("HOME")) {
+        env.home = v;
+    }
+    return env;
+}
+
+std::filesystem::path DefaultInstanceFolder(const InstanceEnvironment& env) {
+    const auto absolute = [](const std::string& path) { return !path.empty() && path[0] == '/'; };
+    if (absolute(env.runtimeDir)) {
+        return std::filesystem::path(env.runtimeDir);
+    }
+    if (absolute(env.stateHome)) {
+        return std::filesystem::path(env.stateHome) / "quillon";
+    }
+    if (absolute(env.home)) {
+        return std::filesystem::path(env.home) / ".local" / "state" / "quillon";
+    }
+    return {};
 }
 
 // Requests on their way to the UI thread and answers on their way back.
@@ -541,7 +583,7 @@ std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line) {
         return std::nullopt;
     }
     line.remove_prefix(kRequestPrefix.size());
-    if (line == "show" || line == "rules") {
+    if (line == "show" || line == "rules" || line == "where") {
         return InstanceCommand{0, std::string(line), {}};
     }
     for (std::string_view verb : {std::string_view("use"), std::string_view("import")}) {

@@ -11,10 +11,14 @@
 // learns that it is second.
 //
 // Typical use in the entry point:
-//   SingleInstance instance(DefaultInstanceFolder(runtimeDir, getuid()));
+//   SingleInstance instance(DefaultInstanceFolder(InstanceEnvironmentFromProcess()));
 //   if (instance.GetRole() == SingleInstance::Role::Second) {
 //       instance.NotifyFirst(2000);
 //       return 1;
+//   }
+//   if (instance.GetRole() == SingleInstance::Role::Failed) {
+//       ... say instance.Error() and end: unguarded, two programs would
+//       overwrite each other's saves ...
 //   }
 //   ... create the main window ...
 //   instance.Listen(mainWindowHandle, 1037);
@@ -42,9 +46,9 @@ namespace quillon::sys {
 // A request of the command line for the running program.
 struct InstanceCommand {
     std::uint64_t id = 0;  // for the answer
-    std::string verb;      // "use", "import", "rules"
+    std::string verb;      // "use", "import", "rules", "where"
     std::string argument;  // use: a profile index or name; import: an absolute
-                           // file path; rules: empty
+                           // file path; rules, where: empty
     friend bool operator==(const InstanceCommand&, const InstanceCommand&) = default;
 };
 
@@ -52,7 +56,8 @@ struct InstanceCommand {
 inline constexpr std::size_t kMaxCommandArgument = 4096;
 
 // One request line without its newline: "quillon show" (verb "show"),
-// "quillon use ARG", "quillon import /ABS/PATH", "quillon rules". The
+// "quillon use ARG", "quillon import /ABS/PATH", "quillon rules", "quillon
+// where" (the answer names the folder that holds the program's Data/). The
 // argument is 1..kMaxCommandArgument bytes of UTF-8 without control
 // characters. None for anything else.
 std::optional<InstanceCommand> ParseInstanceRequest(std::string_view line);
@@ -87,10 +92,22 @@ struct InstanceReply {
 InstanceReply SendInstanceRequest(const std::filesystem::path& folder, std::string_view verb,
                                   std::string_view argument, int timeoutMs);
 
-// The folder for the lock and the socket: `runtimeDir` (the value of
-// XDG_RUNTIME_DIR, empty when unset) when it is an absolute path, otherwise
-// the per-user folder "/tmp/quillon-<uid>".
-std::filesystem::path DefaultInstanceFolder(std::string_view runtimeDir, uid_t uid);
+// What decides where the lock and the socket live.
+struct InstanceEnvironment {
+    std::string runtimeDir;  // $XDG_RUNTIME_DIR, may be empty
+    std::string stateHome;   // $XDG_STATE_HOME, may be empty
+    std::string home;        // $HOME, may be empty
+};
+
+// The environment of this process.
+InstanceEnvironment InstanceEnvironmentFromProcess();
+
+// The folder for the lock and the socket, always one that only the user can
+// make: the runtime folder when it is an absolute path, else
+// $XDG_STATE_HOME/quillon, else ~/.local/state/quillon. Never a shared
+// folder such as /tmp, where another user could make the folder first. Empty
+// when none of them is known.
+std::filesystem::path DefaultInstanceFolder(const InstanceEnvironment& env);
 
 class SingleInstance final : public InstanceCommandInbox {
   public:
@@ -98,12 +115,13 @@ class SingleInstance final : public InstanceCommandInbox {
         First,   // holds the lock: run, and Listen once the main window exists
         Second,  // another process holds it: NotifyFirst, then end with exit code 1
         Failed,  // the folder or the lock file cannot be used (Error() says why);
-                 // the program should run on unguarded rather than not at all
+                 // the program must not run unguarded
     };
 
-    // Takes the lock in `folder`, creating the folder with mode 0700 when it is
-    // missing. A folder that is not a real directory owned by this user, or that
+    // Takes the lock in `folder`, creating it and its missing parents with mode
+    // 0700. A folder that is not a real directory owned by this user, or that
     // others may write to, is refused (Failed): they could replace the socket.
+    // An empty `folder` is Failed too.
     explicit SingleInstance(const std::filesystem::path& folder);
     // Stops the listener, removes the socket file (first only), then releases
     // the lock, in this order so a successor's fresh socket is never removed.

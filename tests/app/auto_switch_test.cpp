@@ -408,6 +408,9 @@ TEST_F(AutoSwitchTest, UseImportAndRulesReachTheRunningProgramThroughItsSocket) 
         return std::make_pair(reply.ok, reply.text);
     };
 
+    // The folder of its data, for the command line to compare with its own.
+    EXPECT_EQ(ask("where", ""), std::make_pair(true, data.path().string()));
+
     // As if the user had chosen it: shown, applied, and their choice from now on.
     EXPECT_EQ(ask("use", "Game"), std::make_pair(true, std::string("1 Game")));
     EXPECT_EQ(ShownName(), "Game");

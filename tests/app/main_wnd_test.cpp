@@ -296,6 +296,19 @@ TEST_F(MainWndTest, StartedAsRootItSaysOnceThatRootIsNotNeeded) {
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(MainWndTest, DataThatCannotBeWrittenIsSaidOnceAtTheStart) {
+    wnd = std::make_unique<CMainWnd>(MainWndPaths{QUILLON_TEST_PROGRAM_DIR, data.path(), true},
+                                     mouse.context, services);
+    ASSERT_NE(wnd->Create(0, "", kMainWindowStyle, 0, 0, 0, kMainWindowWidth, kMainWindowHeight),
+              0u);
+    Answer("ok_btn");
+    skin::ui::PumpPending();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"data_read_only_text"}));
+    EXPECT_TRUE(wnd->IsVisible()) << "it goes on";
+    Post(kShowWindowMessage);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(MainWndTest, StartedHiddenAsRootTheNoticeWaitsUntilTheWindowIsOpened) {
     services.runningAsRoot = true;
     wnd = std::make_unique<CMainWnd>(MainWndPaths{QUILLON_TEST_PROGRAM_DIR, data.path()},

@@ -1,7 +1,7 @@
 // What makes a data file write last: the folder syncs (watched through an
 // fsync of this test binary, which stands in front of the C library's and can
-// fail folder syncs as a failing disk does), temporary files a crash left
-// behind, and data files that are symbolic links.
+// fail folder syncs as a failing disk does), and temporary files a crash left
+// behind.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -156,69 +156,6 @@ TEST(AtomicWrites, LeftoverTemporaryFilesAreRemovedWhenTheFilesAreLoaded) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(folder.path() / "Data"), expected);
     EXPECT_TRUE(folder.Exists(".profile.bin.abcdef"));
-}
-
-TEST(AtomicWrites, ALinkedDataFileIsWrittenThroughToItsTarget) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> links;  // in Data/: name -> target
-        std::string target;                                      // below the folder
-    };
-    const Case cases[] = {
-        {"beside it", {{"profile.bin", "mine.bin"}}, "Data/mine.bin"},
-        {"another folder", {{"profile.bin", "../elsewhere/p.bin"}}, "elsewhere/p.bin"},
-        {"absolute", {{"profile.bin", "<abs>/elsewhere/a.bin"}}, "elsewhere/a.bin"},
-        {"chain", {{"profile.bin", "next"}, {"next", "../elsewhere/c.bin"}}, "elsewhere/c.bin"},
-        {"dangling", {{"profile.bin", "../elsewhere/new.bin"}}, "elsewhere/new.bin"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestFolder folder;
-        fs::create_directories(folder.path() / "Data");
-        fs::create_directories(folder.path() / "elsewhere");
-        if (std::string(c.name) != "dangling") {
-            folder.Write(c.target, std::string_view("old"));
-            fs::permissions(folder.path() / c.target,
-                            fs::perms::owner_read | fs::perms::owner_write);
-        }
-        for (const auto& [link, to] : c.links) {
-            std::string target = to;
-            if (target.starts_with("<abs>")) {
-                target = folder.path().string() + target.substr(5);
-            }
-            fs::create_symlink(target, folder.path() / "Data" / link);
-        }
-
-        ProfileSet set;
-        set.profiles.push_back(std::make_unique<ProfileData>(MakeDefaultProfile(3335, u"L")));
-        ASSERT_TRUE(SaveProfiles(set, folder.path()));
-        EXPECT_TRUE(fs::is_symlink(folder.path() / "Data/profile.bin"));
-        EXPECT_EQ(folder.Read(c.target), Bytes(*set.profiles[0]));
-        if (std::string(c.name) != "dangling") {
-            EXPECT_EQ(fs::status(folder.path() / c.target).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write);
-        }
-        // No temporary file is left anywhere.
-        for (const char* place : {"Data", "elsewhere"}) {
-            for (const auto& name : Entries(folder.path() / place)) {
-                EXPECT_FALSE(name.starts_with(".")) << name;
-            }
-        }
-        ProfileSet loaded;
-        LoadProfileSet(loaded, 3335, kText, folder.path());
-        ASSERT_EQ(loaded.profiles.size(), 1u);
-        EXPECT_EQ(NameToUtf8(loaded.profiles[0]->name), "L");
-        EXPECT_TRUE(fs::is_symlink(folder.path() / "Data/profile.bin"));
-    }
-
-    // A loop of links is refused and left as it is.
-    TestFolder folder;
-    fs::create_directories(folder.path() / "Data");
-    fs::create_symlink("loop", folder.path() / "Data/profile.bin");
-    fs::create_symlink("profile.bin", folder.path() / "Data/loop");
-    EXPECT_FALSE(SaveProfiles(std::vector<ProfileData>(1), folder.path()));
-    EXPECT_EQ(fs::read_symlink(folder.path() / "Data/profile.bin"), "loop");
-    EXPECT_EQ(Entries(folder.path() / "Data"), (std::vector<std::string>{"loop", "profile.bin"}));
 }
 
 }  // namespace

@@ -224,21 +224,28 @@ TEST(FilesMadeAsRoot, BelongToTheOwnerOfTheirFolder) {
         EXPECT_EQ(st.st_uid, kUser) << made;
         EXPECT_EQ(st.st_gid, kGroup) << made;
     }
-    // A replaced file keeps its owner, whoever owns the folder.
+    // A replaced file keeps its owner.
     const fs::path profiles = DataFolder(folder.path()) / kProfileFileName;
-    ASSERT_EQ(::chown(profiles.c_str(), kUser + 10, kGroup + 10), 0);
-    ASSERT_EQ(::chown(DataFolder(folder.path()).c_str(), 0, 0), 0);
     ASSERT_TRUE(SaveProfiles(set, folder.path()));
     struct stat st {};
     ASSERT_EQ(::stat(profiles.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, kUser + 10);
-    EXPECT_EQ(st.st_gid, kGroup + 10);
-    // In root's own folder, files stay root's.
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(st.st_gid, kGroup);
+    // In a Data/ of root's own, new files stay root's and the user's files
+    // stay theirs.
+    ASSERT_EQ(::chown(DataFolder(folder.path()).c_str(), 0, 0), 0);
     ASSERT_TRUE(SaveMacros(macros, folder.path()));
     ASSERT_EQ(::stat((DataFolder(folder.path()) / kMacroFileName).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, kUser) << "replaced: keeps its owner";
+    EXPECT_EQ(st.st_uid, kUser);
     ASSERT_TRUE(SaveGuns(GunList{}, folder.path()));
     ASSERT_EQ(::stat((DataFolder(folder.path()) / kGunFileName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    // A third user's file is not the user's: it is set aside, not replaced.
+    ASSERT_EQ(::chown(profiles.c_str(), kUser + 10, kGroup + 10), 0);
+    ASSERT_TRUE(SaveProfiles(set, folder.path()));
+    ASSERT_EQ(::stat((profiles.string() + ".unreadable").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser + 10);
+    ASSERT_EQ(::stat(profiles.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
 }
 

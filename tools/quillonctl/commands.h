@@ -36,9 +36,12 @@ struct CtlContext {
     // The program folder: --dir when given (it must be a folder), else the
     // folder of the executable.
     std::filesystem::path ProgramDir() const;
-    // The folder that holds the user's Data/: the program folder when it may
-    // be written, else the user's data folder (as the program chooses it).
+    // The folder that holds the user's Data/, as the program chooses it (the
+    // user's data folder is made when it is the one chosen), for commands
+    // that write.
     std::filesystem::path DataRoot() const;
+    // The same folder found without writing anything, for commands that read.
+    std::filesystem::path DataRootToRead() const;
     // Data.ini of the program folder (defaults when it is missing, as in the
     // program); an existing but unreadable file is an error.
     AppConfig LoadConfig() const;

@@ -43,19 +43,11 @@ struct FileOptions {
     bool force = false;
 };
 
-// The request to the running program, in the folder the program itself
-// uses: the runtime folder, and the per-user temporary one only where the
-// runtime folder cannot be used (as the program falls back).
+// The request to the running program, in the folder the program itself uses.
 sys::InstanceReply AskProgram(std::string_view verb, std::string_view argument) {
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const std::filesystem::path first =
-        sys::DefaultInstanceFolder(runtimeDir != nullptr ? runtimeDir : "", ::getuid());
-    const std::filesystem::path fallback = sys::DefaultInstanceFolder("", ::getuid());
-    sys::InstanceReply reply = sys::SendInstanceRequest(first, verb, argument, kAnswerTimeoutMs);
-    if (reply.status != sys::InstanceReply::Status::kFailed || first == fallback)
-        return reply;
-    sys::InstanceReply other = sys::SendInstanceRequest(fallback, verb, argument, kAnswerTimeoutMs);
-    return other.status == sys::InstanceReply::Status::kAnswered ? other : reply;
+    return sys::SendInstanceRequest(
+        sys::DefaultInstanceFolder(sys::InstanceEnvironmentFromProcess()), verb, argument,
+        kAnswerTimeoutMs);
 }
 
 // A library file's records, read as they are (nothing is set aside or
@@ -64,7 +56,7 @@ sys::InstanceReply AskProgram(std::string_view verb, std::string_view argument) 
 template <typename Record>
 std::vector<std::unique_ptr<Record>> ReadLibrary(const std::filesystem::path& file) {
     std::vector<std::unique_ptr<Record>> list;
-    const std::optional<std::vector<std::byte>> bytes = ReadWholeFile(file);
+    const std::optional<std::vector<std::byte>> bytes = ReadDataFile(file);
     if (!bytes)
         return list;
     const std::size_t count = bytes->size() / sizeof(Record);
@@ -77,8 +69,15 @@ std::vector<std::unique_ptr<Record>> ReadLibrary(const std::filesystem::path& fi
     return list;
 }
 
-// The running program's answer; false when none runs.
-bool AnsweredByProgram(const sys::InstanceReply& reply) {
+// "INDEX NAME" from the program's answer, printed as the tool prints it.
+void PrintProfileAnswer(const char* what, const std::string& text) {
+    const std::size_t space = text.find(' ');
+    std::cout << what << " profile " << text.substr(0, space) << " ("
+              << (space == std::string::npos ? "" : text.substr(space + 1)) << ")\n";
+}
+
+// The running program's answer, printed after `what`; false when none runs.
+bool AnsweredByProgram(const sys::InstanceReply& reply, const char* what) {
     switch (reply.status) {
         case sys::InstanceReply::Status::kNotRunning:
             return false;
@@ -90,14 +89,36 @@ bool AnsweredByProgram(const sys::InstanceReply& reply) {
     // The request was valid (checked here first): the program could not do it.
     if (!reply.ok)
         throw CtlFailure(reply.text.empty() ? "the program refused" : reply.text);
+    PrintProfileAnswer(what, reply.text);
     return true;
 }
 
-// "INDEX NAME" from the program's answer, printed as the tool prints it.
-void PrintProfileAnswer(const char* what, const std::string& text) {
-    const std::size_t space = text.find(' ');
-    std::cout << what << " profile " << text.substr(0, space) << " ("
-              << (space == std::string::npos ? "" : text.substr(space + 1)) << ")\n";
+// The running program, if any, and whether it works on the data the tool is
+// told to work on.
+struct RunningProgram {
+    bool running = false;
+    bool sameData = false;
+    std::string dataRoot;  // the folder that holds its Data/
+};
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a.lexically_normal() == b.lexically_normal();
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+RunningProgram FindRunningProgram(const CtlContext& ctx) {
+    const sys::InstanceReply reply = AskProgram("where", "");
+    if (reply.status == sys::InstanceReply::Status::kNotRunning)
+        return {};
+    if (reply.status == sys::InstanceReply::Status::kFailed)
+        throw CtlError(reply.error);
+    if (!reply.ok || reply.text.empty())
+        throw CtlError("the running program does not say where its data is");
+    return {true, SameFolder(reply.text, ctx.DataRootToRead()), reply.text};
 }
 
 void RunUse(const CtlContext& ctx, const UseOptions& options) {
@@ -105,11 +126,14 @@ void RunUse(const CtlContext& ctx, const UseOptions& options) {
     // with or without a running program.
     const std::unique_ptr<ProfileSet> set = ctx.LoadProfilesReadOnly();
     FindProfile(*set, options.profile);
-    const sys::InstanceReply reply = AskProgram("use", options.profile);
-    if (AnsweredByProgram(reply)) {
-        PrintProfileAnswer("the program uses", reply.text);
+    // A program on other data holds the mouse: an apply from here would
+    // change the mouse behind its back.
+    const RunningProgram program = FindRunningProgram(ctx);
+    if (program.running && !program.sameData)
+        throw CtlError("the running program uses the data in " + program.dataRoot + ", not in " +
+                       ctx.DataRootToRead().string() + "; close it to use this folder's profiles");
+    if (program.running && AnsweredByProgram(AskProgram("use", options.profile), "the program uses"))
         return;
-    }
     ApplyStoredProfile(ctx, options.profile, options.device, false, false);
 }
 
@@ -162,9 +186,9 @@ void RunRuleRemove(const CtlContext& ctx, const RuleOptions& options) {
 }
 
 void RunRuleList(const CtlContext& ctx, const RuleOptions& options) {
-    const std::filesystem::path path = RulesFilePath(ctx.DataRoot());
-    RequireReadableIfPresent(path);
-    const AppRules rules = LoadRulesOrFail(ctx.DataRoot(), LoadMode::kReadOnly);
+    const std::filesystem::path root = ctx.DataRootToRead();
+    RequireReadableIfPresent(RulesFilePath(root));
+    const AppRules rules = LoadRulesOrFail(root, LoadMode::kReadOnly);
     if (options.json) {
         Json list = Json::array();
         for (const AppRule& rule : rules.rules)
@@ -190,11 +214,11 @@ void RunImport(const CtlContext& ctx, const FileOptions& options) {
                        std::to_string(kMaxProfileFileBytes) + " bytes)");
     if (!record)
         throw CtlError("cannot read a profile from " + options.file);
-    const sys::InstanceReply reply = AskProgram("import", file.string());
-    if (AnsweredByProgram(reply)) {
-        PrintProfileAnswer("imported as", reply.text);
+    // Through the running program only when it works on this data; other
+    // data is no program's, and is changed here.
+    if (FindRunningProgram(ctx).sameData &&
+        AnsweredByProgram(AskProgram("import", file.string()), "imported as"))
         return;
-    }
     // As the window imports: the stored name, else a new profile's name, made
     // unique with _1, _2, ...
     const std::filesystem::path root = ctx.DataRoot();

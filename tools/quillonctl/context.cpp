@@ -25,7 +25,11 @@ std::filesystem::path CtlContext::ProgramDir() const {
 }
 
 std::filesystem::path CtlContext::DataRoot() const {
-    return ChooseDataRoot(ProgramDir(), UserDataEnvironmentFromProcess());
+    return ChooseDataRoot(ProgramDir(), UserDataEnvironmentFromProcess()).root;
+}
+
+std::filesystem::path CtlContext::DataRootToRead() const {
+    return FindDataRoot(ProgramDir(), UserDataEnvironmentFromProcess()).root;
 }
 
 AppConfig CtlContext::LoadConfig() const {
@@ -35,7 +39,7 @@ AppConfig CtlContext::LoadConfig() const {
 }
 
 std::unique_ptr<ProfileSet> CtlContext::LoadProfilesReadOnly() const {
-    const std::filesystem::path folder = DataRoot();
+    const std::filesystem::path folder = DataRootToRead();
     const AppConfig config = LoadConfig();
     RequireReadableIfPresent(DataFolder(folder) / kIndexFileName);
     RequireReadableIfPresent(DataFolder(folder) / kProfileFileName);

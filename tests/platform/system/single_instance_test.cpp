@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,21 +79,68 @@ std::string AnswerUntilClosed(int fd) {
     return answer;
 }
 
-TEST(SingleInstance, FolderIsTheRuntimeDirElseAPerUserTemporaryFolder) {
+TEST(SingleInstance, FolderIsTheRuntimeDirElseOneUnderTheUsersOwnFolders) {
     struct Case {
-        const char* runtimeDir;
-        uid_t uid;
+        InstanceEnvironment env;
         const char* folder;
     };
     const Case cases[] = {
-        {"/run/user/1000", 1000, "/run/user/1000"},
-        {"", 1000, "/tmp/quillon-1000"},
-        {"relative/run", 42, "/tmp/quillon-42"},  // only an absolute path counts
-        {"/run/user/0", 0, "/run/user/0"},
+        {{"/run/user/1000", "/s", "/home/u"}, "/run/user/1000"},
+        {{"", "/home/u/state", "/home/u"}, "/home/u/state/quillon"},
+        {{"", "", "/home/u"}, "/home/u/.local/state/quillon"},
+        // Only absolute paths count.
+        {{"relative/run", "rel", "/home/u"}, "/home/u/.local/state/quillon"},
+        {{"", "", "relative"}, ""},
+        {{"", "", ""}, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DefaultInstanceFolder(c.runtimeDir, c.uid), fs::path(c.folder)) << c.runtimeDir;
+        EXPECT_EQ(DefaultInstanceFolder(c.env), fs::path(c.folder)) << c.env.runtimeDir << "|"
+                                                                     << c.env.stateHome << "|"
+                                                                     << c.env.home;
     }
+    // No folder known: no guard, and the reason.
+    SingleInstance none(DefaultInstanceFolder({}));
+    EXPECT_EQ(none.GetRole(), Role::Failed);
+    EXPECT_NE(none.Error().find("HOME"), std::string::npos) << none.Error();
+}
+
+// Runs a shell command; its exit status.
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another local user made the folder a guard in /tmp would use: the guard,
+// in the user's own state folder, still works, and a later start is second.
+TEST(SingleInstance, AnotherUsersFolderInTmpDoesNotSwitchTheGuardOff) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    const std::string user = "qsi" + std::to_string(::getpid() % 100000);
+    ASSERT_EQ(Shell("useradd -M -N -s /usr/sbin/nologin " + user + " 2>/dev/null"), 0);
+    const fs::path squatted = "/tmp/quillon-" + std::to_string(::getuid());
+    const bool hadSquatted = fs::exists(squatted);
+    if (!hadSquatted) {
+        ASSERT_EQ(Shell("su -s /bin/sh -c 'mkdir -m 755 " + squatted.string() + "' " + user), 0);
+    }
+    const fs::path home = InstanceFolder("home");
+    ASSERT_TRUE(fs::create_directories(home));
+    {
+        const InstanceEnvironment env{"", "", home.string()};
+        SingleInstance first(DefaultInstanceFolder(env));
+        EXPECT_EQ(first.GetRole(), Role::First) << first.Error();
+        SingleInstance second(DefaultInstanceFolder(env));
+        EXPECT_EQ(second.GetRole(), Role::Second) << second.Error();
+        struct stat info {};
+        ASSERT_EQ(::stat(DefaultInstanceFolder(env).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+    }
+    if (!hadSquatted) {
+        fs::remove_all(squatted);
+    }
+    Shell("userdel " + user + " 2>/dev/null");
+    fs::remove_all(home);
 }
 
 TEST(SingleInstance, EachLaterStartPostsExactlyOnceOnceTheFirstListens) {
@@ -259,6 +307,7 @@ TEST(SingleInstance, OnlyExactCommandRequestsAreTaken) {
     const Case cases[] = {
         {"quillon show", "show", ""},
         {"quillon rules", "rules", ""},
+        {"quillon where", "where", ""},
         {"quillon use Game", "use", "Game"},
         {"quillon use 2", "use", "2"},
         {"quillon use My Profile 2", "use", "My Profile 2"},
@@ -275,6 +324,7 @@ TEST(SingleInstance, OnlyExactCommandRequestsAreTaken) {
         {"quillon import a.pbin", nullptr, ""},  // only absolute paths
         {"quillon show now", nullptr, ""},
         {"quillon rules x", nullptr, ""},
+        {"quillon where x", nullptr, ""},
         {"quillon Use Game", nullptr, ""},
         {"quillon  use Game", nullptr, ""},
         {"quillon delete Game", nullptr, ""},

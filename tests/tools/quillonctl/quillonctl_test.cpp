@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -100,6 +103,48 @@ class CtlTest : public ::testing::Test {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadText(outFile);
+        result.err = ReadText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+
+    // The tool run by another user (`uid`, `gid`) with `args` and only `env`.
+    RunResult RunAs(uid_t uid, gid_t gid, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) const {
+        std::vector<std::string> all = {QUILLONCTL_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> envCopy = env;
+        std::vector<char*> envp;
+        for (std::string& e : envCopy) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
+        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        RunResult result;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgid(gid) != 0 ||
+                ::setuid(uid) != 0 || ::chdir("/") != 0) {
+                ::_exit(120);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(121);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out);
+        ::close(err);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadText(outFile);
         result.err = ReadText(errFile);
         fs::remove(outFile);
@@ -307,6 +352,119 @@ TEST_F(CtlTest, ReadingCommandsWriteNothing) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A local user for one test, removed afterwards.
+class OtherUser {
+  public:
+    OtherUser() {
+        name_ = "qctl" + std::to_string(::getpid() % 100000);
+        if (Shell("useradd -M -N -s /usr/sbin/nologin " + name_ + " 2>/dev/null") == 0) {
+            if (const passwd* entry = ::getpwnam(name_.c_str())) {
+                uid_ = entry->pw_uid;
+                gid_ = entry->pw_gid;
+            }
+        }
+    }
+    ~OtherUser() { Shell("userdel " + name_ + " 2>/dev/null"); }
+    bool Made() const { return uid_ != 0; }
+    uid_t Uid() const { return uid_; }
+    gid_t Gid() const { return gid_; }
+
+  private:
+    std::string name_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// A portable copy whose Data/ the user made read-only: its profiles are the
+// ones listed (no fresh folder elsewhere), listing writes nothing anywhere,
+// and a change fails with a line.
+TEST_F(CtlTest, AReadOnlyDataFolderHoldingTheUsersDataIsStillTheirs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    OtherUser user;
+    ASSERT_TRUE(user.Made());
+    WriteProfiles({"Alpha", "Beta", "Gamma"}, 1);
+    const fs::path home = dir_.parent_path() / (dir_.filename().string() + "_home");
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path shipped = dir_.parent_path() / (dir_.filename().string() + "_shipped");
+    fs::remove_all(shipped);
+    fs::create_directories(shipped / "Data");
+    WriteFile("import.pbin", ReadText(dir_ / "Data" / "profile.bin").substr(0, sizeof(ProfileData)));
+    for (const fs::path& p : {dir_, dir_ / "Data", dir_ / "Data" / "profile.bin",
+                              dir_ / "Data" / "Data.bin", dir_ / "import.pbin", home}) {
+        ASSERT_EQ(::chown(p.c_str(), user.Uid(), user.Gid()), 0) << p;
+    }
+    fs::permissions(dir_ / "Data", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
+
+    RunResult r = RunAs(user.Uid(), user.Gid(), {"--dir", dir_.string(), "profiles", "--json"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json listed = json::parse(r.out);
+    EXPECT_EQ(listed["profiles"].size(), 3u);
+    EXPECT_EQ(listed["current"], 1);
+    EXPECT_TRUE(fs::is_empty(home)) << "nothing made in the user's home";
+
+    // A program folder the user cannot write, holding nothing of theirs.
+    r = RunAs(user.Uid(), user.Gid(), {"--dir", shipped.string(), "profiles"}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_empty(home)) << "reading commands write nothing anywhere";
+
+    const std::string before = ReadText(dir_ / "Data" / "profile.bin");
+    r = RunAs(user.Uid(), user.Gid(),
+              {"--dir", dir_.string(), "import", (dir_ / "import.pbin").string()}, env);
+    EXPECT_EQ(r.exitCode, 1) << r.out;  // a save that failed
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(dir_ / "Data" / "profile.bin"), before);
+    EXPECT_TRUE(fs::is_empty(home));
+
+    fs::permissions(dir_ / "Data", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(home);
+    fs::remove_all(shipped);
+}
+
+// Root runs `--dir FOLDER use` on a user's folder whose Data.bin the user
+// made a link to a file only root may write: that file stays as it was.
+// (What a start does with such a link is in the data files' tests.)
+TEST_F(CtlTest, UseAsRootOnAUsersFolderDoesNotWriteThroughTheirLinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    OtherUser user;
+    ASSERT_TRUE(user.Made());
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    const fs::path rootOnly = dir_.parent_path() / (dir_.filename().string() + "_root_only");
+    std::ofstream(rootOnly) << "root's own file";
+    fs::permissions(rootOnly, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(dir_ / "Data" / "Data.bin");
+    fs::create_symlink(rootOnly, dir_ / "Data" / "Data.bin");
+    for (const fs::path& p : {dir_, dir_ / "Data", dir_ / "Data" / "profile.bin",
+                              dir_ / "Data" / "Data.bin"}) {
+        ASSERT_EQ(::lchown(p.c_str(), user.Uid(), user.Gid()), 0) << p;
+    }
+    std::string pattern = "/tmp/quillonctl-run-XXXXXX";
+    const fs::path run = ::mkdtemp(pattern.data());
+    const RunResult r = Run({"use", "1", "--device", "sim"}, true, {},
+                            {"XDG_RUNTIME_DIR=" + run.string(),
+                             "PELMONT_SIM_STATE=" + (dir_ / "sim-mouse.bin").string(),
+                             "PELMONT_SIM_PRESENT=1"});
+    fs::remove_all(run);
+    // Refused with a line: the link is no data file of the user's.
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find("cannot read the profiles"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(rootOnly), "root's own file");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "Data" / "Data.bin"));
+    fs::remove(rootOnly);
+}
+
 TEST_F(CtlTest, ShowPrintsEveryFieldOfTheChosenProfile) {
     WriteProfiles({"Alpha", "Beta"}, 1);
     // Give Beta a shortcut and a macro to see the slot fields.
@@ -456,6 +614,100 @@ class CtlProgramTest : public CtlTest {
 
     fs::path run_;
 };
+
+// A running program as the tool sees it: it holds the single-instance
+// socket in `folder`, says its data is in `dataRoot`, and answers "use" and
+// "import" as the program would. Notes every request it gets.
+class FakeProgram {
+  public:
+    FakeProgram(const fs::path& folder, fs::path dataRoot)
+        : instance_(folder), dataRoot_(std::move(dataRoot)) {
+        window_ = sys::RegisterWindowHandle(queue_);
+        listening_ = instance_.GetRole() == sys::SingleInstance::Role::First &&
+                     instance_.Listen(window_, kShowMessage, kCommandMessage);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeProgram() {
+        sys::PostMessage(window_, kStopMessage, 0, 0);
+        thread_.join();
+        sys::UnregisterWindowHandle(window_);
+    }
+    bool Listening() const { return listening_; }
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+  private:
+    static constexpr std::uint32_t kShowMessage = 1037;
+    static constexpr std::uint32_t kCommandMessage = sys::kUserMessage + 1;
+    static constexpr std::uint32_t kStopMessage = sys::kUserMessage + 2;
+
+    void Serve() {
+        sys::Message m;
+        while (queue_.Get(m) && m.message != kStopMessage) {
+            for (const sys::InstanceCommand& command : instance_.TakeCommands()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(command.verb);
+                }
+                if (command.verb == "where") {
+                    instance_.Answer(command.id, true, dataRoot_.string());
+                } else if (command.verb == "use") {
+                    instance_.Answer(command.id, true, "1 Beta");
+                } else {
+                    instance_.Answer(command.id, true, "7 Sent");
+                }
+            }
+        }
+    }
+
+    sys::SingleInstance instance_;
+    const fs::path dataRoot_;
+    sys::MessageQueue queue_;
+    sys::WindowHandle window_ = 0;
+    bool listening_ = false;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+// use and import go to the running program only when it works on the data of
+// the folder named; an import into other data is done here, a use (which
+// would change the mouse behind the program's back) is refused.
+TEST_F(CtlProgramTest, UseAndImportReachTheRunningProgramOnlyForItsOwnData) {
+    WriteProfiles({"Alpha", "Beta"}, 0);
+    const fs::path file = dir_ / "beta.pbin";
+    ASSERT_EQ(Ctl({"export", "Beta", file.string()}).exitCode, 0);
+    {
+        FakeProgram program(run_, dir_);
+        ASSERT_TRUE(program.Listening());
+        RunResult r = Ctl({"use", "beta"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "the program uses profile 1 (Beta)\n");
+        r = Ctl({"import", file.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "imported as profile 7 (Sent)\n");
+        EXPECT_EQ(program.Requests(),
+                  (std::vector<std::string>{"where", "use", "where", "import"}));
+    }
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 2u) << "the program imported";
+
+    const fs::path other = dir_.parent_path() / (dir_.filename().string() + "_other");
+    FakeProgram program(run_, other);
+    ASSERT_TRUE(program.Listening());
+    RunResult r = Ctl({"use", "beta", "--device", "sim"});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find("the running program uses the data in " + other.string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(RunJson({"profiles", "--json"})["current"], 0) << "nothing applied here";
+    r = Ctl({"import", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "imported as profile 2 (Beta_1)\n");
+    EXPECT_EQ(RunJson({"profiles", "--json"})["profiles"].size(), 3u);
+    EXPECT_EQ(program.Requests(), (std::vector<std::string>{"where", "where"}));
+}
 
 TEST_F(CtlProgramTest, ImportNamesAsTheWindowDoesAndExportWritesOneRecord) {
     WriteProfiles({"Alpha", "Beta"}, 1);
@@ -635,7 +887,7 @@ TEST_F(CtlProgramTest, WhatTheRunningProgramCouldNotDoExitsOneWithItsReason) {
     const sys::WindowHandle window = sys::RegisterWindowHandle(queue);
     constexpr std::uint32_t kShow = sys::kUserMessage + 1;
     constexpr std::uint32_t kCommand = sys::kUserMessage + 2;
-    sys::SingleInstance program(sys::DefaultInstanceFolder(run_.string(), ::getuid()));
+    sys::SingleInstance program(sys::DefaultInstanceFolder({run_.string(), "", ""}));
     ASSERT_EQ(program.GetRole(), sys::SingleInstance::Role::First);
     ASSERT_TRUE(program.Listen(window, kShow, kCommand));
 
@@ -675,6 +927,10 @@ TEST_F(CtlProgramTest, WhatTheRunningProgramCouldNotDoExitsOneWithItsReason) {
             if (message.message != kCommand)
                 continue;
             for (const sys::InstanceCommand& command : program.TakeCommands()) {
+                if (command.verb == "where") {  // it works on the tool's data
+                    program.Answer(command.id, true, dir_.string());
+                    continue;
+                }
                 program.Answer(command.id, c.ok, c.answer);
                 ++answered;
             }

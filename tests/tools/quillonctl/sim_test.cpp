@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -302,6 +309,103 @@ TEST_F(CtlSim, ARunningProgramsMouseIsWorkedAndPostsItsEvents) {
     EXPECT_EQ(run.out, "currentStage 3\n");
     EXPECT_TRUE(Posted().empty());
     EXPECT_EQ(State()["versionHigh"], 4);
+}
+
+// The name the simulated mouse of `statePath` is served under, for this user:
+// "quillon-sim-UID-" and the FNV-1a hash of the state file's full path.
+std::string SimName(const fs::path& statePath) {
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(fs::absolute(statePath), ec);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : full.string()) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return "quillon-sim-" + std::to_string(::geteuid()) + "-" + text;
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another local user takes the name first and answers every request: the
+// tool does not believe it, and says who holds the name.
+TEST_F(CtlSim, AnotherUserHoldingTheNameIsNotAsked) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a second user";
+    }
+    const std::string user = "qsim" + std::to_string(::getpid() % 100000);
+    ASSERT_EQ(Shell("useradd -M -N -s /usr/sbin/nologin " + user + " 2>/dev/null"), 0);
+    const passwd* entry = ::getpwnam(user.c_str());
+    ASSERT_NE(entry, nullptr);
+    const uid_t otherUid = entry->pw_uid;
+    const gid_t otherGid = entry->pw_gid;
+
+    const std::string name = SimName(StatePath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // The other user: binds the name and answers "ok 7" to anything.
+        ::close(ready[0]);
+        if (::setgid(otherGid) != 0 || ::setuid(otherUid) != 0) {
+            ::_exit(3);
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+            ::listen(fd, 4) != 0) {
+            ::_exit(4);
+        }
+        (void)::write(ready[1], "r", 1);
+        for (;;) {
+            const int c = ::accept(fd, nullptr, nullptr);
+            if (c >= 0) {
+                char buffer[256];
+                (void)::read(c, buffer, sizeof buffer);
+                (void)::send(c, "ok 7\n", 5, MSG_NOSIGNAL);
+                ::close(c);
+            }
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+
+    CtlRun run;
+    std::string trace;
+    if (listening) {
+        run = Run({"sim", "press", "dpi"});
+        // A program that opens the mouse on that state file says who keeps
+        // it from serving.
+        const fs::path traceFile = dir_ / "debug.txt";
+        ::setenv("QUILLON_DEBUG", traceFile.c_str(), 1);
+        ::unsetenv("PELMONT_SIM_PRESENT");
+        StartProgram();
+        ::unsetenv("QUILLON_DEBUG");
+        trace = ReadText(traceFile);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    Shell("userdel " + user + " 2>/dev/null");
+
+    ASSERT_TRUE(listening) << "the other user's process could not take the name";
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("another user (uid " + std::to_string(otherUid) + ")"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(trace.find("is held by another user (uid " + std::to_string(otherUid) + ")"),
+              std::string::npos)
+        << trace;
 }
 
 }  // namespace
