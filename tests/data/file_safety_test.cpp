@@ -21,12 +21,14 @@
 #include "data/data_files.h"
 #include "data/profile_defaults.h"
 #include "data/user_data.h"
+#include "tests/data/other_user.h"
 #include "tests/data/test_folder.h"
 
 namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using quillon::testing::OtherUser;
 using quillon::testing::TestFolder;
 
 const TextLookup kText = [](std::string_view key) {
@@ -174,33 +176,6 @@ TEST(DataFileSafety, DataFilesAre0600InA0700FolderWhateverTheUmask) {
     }
 }
 
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A local user for one test, removed afterwards.
-class OtherUser {
-  public:
-    OtherUser() {
-        name_ = "qdf" + std::to_string(::getpid() % 100000);
-        if (Shell("useradd -M -N -s /usr/sbin/nologin " + name_ + " 2>/dev/null") == 0) {
-            if (const passwd* entry = ::getpwnam(name_.c_str())) {
-                uid_ = entry->pw_uid;
-                gid_ = entry->pw_gid;
-            }
-        }
-    }
-    ~OtherUser() { Shell("userdel " + name_ + " 2>/dev/null"); }
-    bool Made() const { return uid_ != 0; }
-    uid_t Uid() const { return uid_; }
-    gid_t Gid() const { return gid_; }
-
-  private:
-    std::string name_;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-};
 
 // Root works on a user's folder (quillonctl --dir THAT_FOLDER use 1): the
 // user's links lead nowhere, a third user's file is not taken as the user's,
@@ -209,7 +184,7 @@ TEST(DataFileSafety, RootOnAUsersFolderWritesOnlyThatUsersOwnFiles) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to add a second user";
     }
-    OtherUser user;
+    OtherUser user("qdf");
     ASSERT_TRUE(user.Made());
     TestFolder folder;
     TestFolder rootOnly;

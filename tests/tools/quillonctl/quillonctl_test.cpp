@@ -29,6 +29,7 @@
 #include "data/profile_file.h"
 #include "platform/system/messages.h"
 #include "platform/system/single_instance.h"
+#include "tests/data/other_user.h"
 
 namespace quillon {
 namespace {
@@ -352,33 +353,6 @@ TEST_F(CtlTest, ReadingCommandsWriteNothing) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A local user for one test, removed afterwards.
-class OtherUser {
-  public:
-    OtherUser() {
-        name_ = "qctl" + std::to_string(::getpid() % 100000);
-        if (Shell("useradd -M -N -s /usr/sbin/nologin " + name_ + " 2>/dev/null") == 0) {
-            if (const passwd* entry = ::getpwnam(name_.c_str())) {
-                uid_ = entry->pw_uid;
-                gid_ = entry->pw_gid;
-            }
-        }
-    }
-    ~OtherUser() { Shell("userdel " + name_ + " 2>/dev/null"); }
-    bool Made() const { return uid_ != 0; }
-    uid_t Uid() const { return uid_; }
-    gid_t Gid() const { return gid_; }
-
-  private:
-    std::string name_;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-};
 
 // A portable copy whose Data/ the user made read-only: its profiles are the
 // ones listed (no fresh folder elsewhere), listing writes nothing anywhere,
@@ -387,7 +361,7 @@ TEST_F(CtlTest, AReadOnlyDataFolderHoldingTheUsersDataIsStillTheirs) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to add a second user";
     }
-    OtherUser user;
+    testing::OtherUser user("qctl");
     ASSERT_TRUE(user.Made());
     WriteProfiles({"Alpha", "Beta", "Gamma"}, 1);
     const fs::path home = dir_.parent_path() / (dir_.filename().string() + "_home");
@@ -438,7 +412,7 @@ TEST_F(CtlTest, UseAsRootOnAUsersFolderDoesNotWriteThroughTheirLinks) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to add a second user";
     }
-    OtherUser user;
+    testing::OtherUser user("qctl");
     ASSERT_TRUE(user.Made());
     WriteProfiles({"Alpha", "Beta"}, 0);
     const fs::path rootOnly = dir_.parent_path() / (dir_.filename().string() + "_root_only");
