@@ -14,6 +14,7 @@
 
 #include "app/main_wnd.h"
 #include "platform/system/single_instance.h"
+#include "tests/app/ask_running_program.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/sim_mouse.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -186,22 +187,8 @@ TEST_F(ApplyFaultWndTest, UseFromTheCommandLineFailsWhenItsApplyIsCutShort) {
     services.commands = &instance;
     Start();
     ASSERT_TRUE(instance.Listen(wnd->GetHWND(), kShowWindowMessage, kInstanceCommandMessage));
-    // Asks on a thread of its own, as quillonctl would, while the UI runs.
     const auto ask = [&](const std::string& verb, const std::string& argument) {
-        sys::InstanceReply reply;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            reply = sys::SendInstanceRequest(folder, verb, argument, 5000);
-            done = true;
-            sys::PostMessage(wnd->GetHWND(), sys::kUserMessage + 999, 0, 0);  // wakes the loop
-        });
-        while (!done) {
-            sys::ThisThreadQueue().WaitForMessage(sys::kNoDeadline);
-            skin::ui::PumpPending();
-        }
-        client.join();
-        EXPECT_EQ(reply.status, sys::InstanceReply::Status::kAnswered) << reply.error;
-        return std::make_pair(reply.ok, reply.text);
+        return testing::AskRunningProgram(folder, wnd->GetHWND(), verb, argument);
     };
 
     EXPECT_EQ(ask("use", "0"), std::make_pair(true, std::string("0 Profile1")));

@@ -10,6 +10,7 @@
 #include "data/names.h"
 #include "data/profile_file.h"
 #include "device/settings_commands.h"
+#include "tests/app/ask_running_program.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/fake_device.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -390,22 +391,8 @@ TEST_F(AutoSwitchTest, UseImportAndRulesReachTheRunningProgramThroughItsSocket) 
     Start();
     ASSERT_TRUE(instance.Listen(wnd->GetHWND(), kShowWindowMessage, kInstanceCommandMessage));
 
-    // Asks on a thread of its own, as quillonctl would, while the UI runs.
     const auto ask = [&](const std::string& verb, const std::string& argument) {
-        sys::InstanceReply reply;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            reply = sys::SendInstanceRequest(folder, verb, argument, 5000);
-            done = true;
-            sys::PostMessage(wnd->GetHWND(), sys::kUserMessage + 999, 0, 0);  // wakes the loop
-        });
-        while (!done) {
-            sys::ThisThreadQueue().WaitForMessage(sys::kNoDeadline);
-            skin::ui::PumpPending();
-        }
-        client.join();
-        EXPECT_EQ(reply.status, sys::InstanceReply::Status::kAnswered) << reply.error;
-        return std::make_pair(reply.ok, reply.text);
+        return testing::AskRunningProgram(folder, wnd->GetHWND(), verb, argument);
     };
 
     // The folder of its data, for the command line to compare with its own.

@@ -11,6 +11,7 @@
 #include "data/profile_file.h"
 #include "platform/system/single_instance.h"
 #include "tests/data/failing_writes.h"
+#include "tests/app/ask_running_program.h"
 #include "tests/data/test_folder.h"
 #include "tests/device/fake_device.h"
 #include "tests/pages/common/program_ui_fixture.h"
@@ -121,20 +122,7 @@ TEST_F(SaveFailureWndTest, AnImportFromTheCommandLineThatCannotBeSavedAnswersThe
     Start();
     ASSERT_TRUE(instance.Listen(wnd->GetHWND(), kShowWindowMessage, kInstanceCommandMessage));
     const auto ask = [&](const std::string& verb, const std::string& argument) {
-        sys::InstanceReply reply;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            reply = sys::SendInstanceRequest(folder, verb, argument, 5000);
-            done = true;
-            sys::PostMessage(wnd->GetHWND(), sys::kUserMessage + 999, 0, 0);  // wakes the loop
-        });
-        while (!done) {
-            sys::ThisThreadQueue().WaitForMessage(sys::kNoDeadline);
-            skin::ui::PumpPending();
-        }
-        client.join();
-        EXPECT_EQ(reply.status, sys::InstanceReply::Status::kAnswered) << reply.error;
-        return std::make_pair(reply.ok, reply.text);
+        return testing::AskRunningProgram(folder, wnd->GetHWND(), verb, argument);
     };
     const std::filesystem::path file = run.path() / "game.pbin";
     ProfileData game = wnd->Data().ActiveProfile();
